@@ -1,0 +1,1 @@
+# Installation and the CMake / pkg-config packages (filled in below).

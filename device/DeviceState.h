@@ -1,0 +1,42 @@
+// device/DeviceState.h: the module-wide device records. There is one set per
+// loaded module; the device, frame, primitive, texture and quad code read them
+// directly.
+#pragma once
+
+#include <cstdint>
+
+#include "device/dx.h"
+
+// The DirectDraw / Direct3D interfaces, null when closed. Released in a fixed
+// order, each pointer cleared as it goes.
+struct DeviceInterfaces {
+    IDirectDraw* directDraw = nullptr;
+    IDirectDraw4* directDraw4 = nullptr;
+    IDirectDrawSurface4* primary = nullptr;
+    IDirectDrawSurface4* backBuffer = nullptr;  // the render target
+    IDirect3D3* direct3D = nullptr;
+    IDirect3DDevice3* device = nullptr;
+    IDirect3DViewport3* viewport = nullptr;
+};
+extern DeviceInterfaces Dx;
+
+// The logical screen from the host's mode code; 0 at module load.
+struct ScreenSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+extern ScreenSize Screen;
+
+// From the hardware description when a device is created; maxima never above 512.
+struct TextureLimits {
+    uint32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+};
+extern TextureLimits TextureSizeLimits;
+
+// The device's texture formats with alpha, found by enumeration.
+enum TextureFormatIndex { TEXTURE_FORMAT_4444 = 0, TEXTURE_FORMAT_1555 = 1, TEXTURE_FORMAT_8888 = 2 };
+struct TextureFormatEntry {
+    bool found = false;
+    DDPIXELFORMAT format{};
+};
+extern TextureFormatEntry TextureFormatTable[3];

@@ -1,0 +1,30 @@
+// device/DrawState.h: the module-wide draw-state records. DrawState holds what the
+// host set for transformed and clipped drawing; CurrentTexture and BlendStateCache
+// shadow the device so that redundant state calls are filtered in one place.
+#pragma once
+
+#include <cstdint>
+
+#include "device/dx.h"
+
+struct DrawStateRecord {
+    float pivotX = 0.0f, pivotY = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float angle = 0.0f;  // degrees
+    int32_t clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
+    bool clipEnabled = false;
+};
+extern DrawStateRecord DrawState;  // never reset by open, close or restore
+
+// The texture last bound to stage 0, or null.
+extern IDirect3DTexture2* CurrentTexture;
+
+struct BlendStateRecord {
+    bool valid = false;     // the other fields describe the device's present state
+    uint32_t modeKey = 0;   // draw flags of the last mode change, bits 0xF00 cleared
+    uint32_t color = 0;     // the colour last applied
+};
+extern BlendStateRecord BlendStateCache;
+
+// A new device has none of the old one's states: called on every device creation.
+void MarkDrawStateStale();
