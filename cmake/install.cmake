@@ -1,1 +1,33 @@
-# Installation and the CMake / pkg-config packages (filled in below).
+# Installation: the module, softdx, the public headers, a CMake package giving
+# d3ddisplay::d3ddisplay and d3ddisplay::softdx, and a pkg-config file.
+include(CMakePackageConfigHelpers)
+
+install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
+
+if(NOT WIN32)
+  install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h
+          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
+  set(D3D_INSTALLED_TARGETS d3ddisplay softdx)
+else()
+  set(D3D_INSTALLED_TARGETS d3ddisplay)
+endif()
+
+install(TARGETS ${D3D_INSTALLED_TARGETS} EXPORT d3ddisplayTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT d3ddisplayTargets NAMESPACE d3ddisplay::
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
+
+configure_package_config_file(cmake/d3ddisplayConfig.cmake.in
+  ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
+  COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
+
+# The .pc file finds its prefix from where it lies, so the package can move.
+file(RELATIVE_PATH D3D_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+configure_file(cmake/d3ddisplay.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay.pc @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
