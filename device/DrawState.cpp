@@ -1,5 +1,8 @@
-// device/DrawState.cpp: storage of the draw-state records.
+// device/DrawState.cpp: storage of the draw-state records, the host's setters and
+// getters, the texture-filter switch and the stage-0 binding filter.
 #include "device/DrawState.h"
+
+#include "device/DeviceState.h"
 
 DrawStateRecord DrawState;
 IDirect3DTexture2* CurrentTexture = nullptr;
@@ -8,4 +11,51 @@ BlendStateRecord BlendStateCache;
 void MarkDrawStateStale() {
     CurrentTexture = nullptr;
     BlendStateCache.valid = false;
+}
+
+void SetStageTexture(IDirect3DTexture2* texture) {
+    if (texture == CurrentTexture) return;
+    Dx.device->SetTexture(0, texture);
+    CurrentTexture = texture;
+}
+
+void SetDrawPivot(float x, float y) {
+    DrawState.pivotX = x;
+    DrawState.pivotY = y;
+}
+
+void SetDrawScale(float x, float y) {
+    DrawState.scaleX = x;
+    DrawState.scaleY = y;
+}
+
+void SetDrawAngle(float degrees) { DrawState.angle = degrees; }
+
+void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    DrawState.clipX = x;
+    DrawState.clipY = y;
+    DrawState.clipWidth = width;
+    DrawState.clipHeight = height;
+}
+
+void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    if (x) *x = DrawState.clipX;
+    if (y) *y = DrawState.clipY;
+    if (width) *width = DrawState.clipWidth;
+    if (height) *height = DrawState.clipHeight;
+}
+
+void EnableClip(bool on) { DrawState.clipEnabled = on; }
+
+bool IsClipEnabled() { return DrawState.clipEnabled; }
+
+bool SetSmoothFilter(bool& smoothFilter, bool on) {
+    if (on == smoothFilter) return true;
+    smoothFilter = on;
+    // A device made later starts with point filtering whatever the flag says; it
+    // hears of the flag only when it changes again.
+    if (!Dx.device) return true;
+    Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, on ? D3DTFN_LINEAR : D3DTFN_POINT);
+    Dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, on ? D3DTFG_LINEAR : D3DTFG_POINT);
+    return true;
 }

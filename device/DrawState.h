@@ -28,3 +28,22 @@ extern BlendStateRecord BlendStateCache;
 
 // A new device has none of the old one's states: called on every device creation.
 void MarkDrawStateStale();
+
+// Binds a texture to stage 0 unless it is there already; null unbinds. The one
+// place that filters SetTexture: picture and glyph quads bind through it, the
+// untextured primitives unbind through it. Needs the device.
+void SetStageTexture(IDirect3DTexture2* texture);
+
+// The host's draw-state slots. They only store; the quad code reads the record.
+void SetDrawPivot(float x, float y);
+void SetDrawScale(float x, float y);
+void SetDrawAngle(float degrees);
+void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height);
+void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height);  // null pointers are skipped
+void EnableClip(bool on);
+bool IsClipEnabled();
+
+// Switches stage 0 between point and bilinear filtering when `on` differs from
+// the stored flag (the device member's). Without a device only the flag changes.
+// Always true.
+bool SetSmoothFilter(bool& smoothFilter, bool on);

@@ -1,0 +1,119 @@
+// image/Picture.cpp: tiling pictures over textures and the picture slots. The
+// tile grid is fixed at creation; updates only replace pixels.
+#include "image/Picture.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "device/DeviceState.h"
+#include "image/HandleTable.h"
+#include "image/Texture.h"
+#include "render/DrawTile.h"
+#include "render/PixelRect.h"
+
+namespace {
+
+// The picture rectangle a tile covers. Tiles keep the size and place they were
+// given at creation, when the limits may have differed from today's.
+PixelRect TileRect(const Texture& tile) {
+    return {int32_t(tile.offsetX), int32_t(tile.offsetY), int32_t(tile.width), int32_t(tile.height)};
+}
+
+}  // namespace
+
+void Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format) {
+    width = newWidth;
+    height = newHeight;
+    // The limits are kept at 512 and below; anything else would not be a device's.
+    const int32_t maxW = int32_t(std::min<uint32_t>(TextureSizeLimits.maxWidth, 512));
+    const int32_t maxH = int32_t(std::min<uint32_t>(TextureSizeLimits.maxHeight, 512));
+    if (width <= 0 || height <= 0 || maxW == 0 || maxH == 0) {
+        columns = rows = 0;
+    } else {
+        // In 64 bits: a width near the integer limit must not wrap to a negative count.
+        columns = int32_t((int64_t(maxW) + width - 1) / maxW);
+        rows = int32_t((int64_t(maxH) + height - 1) / maxH);
+    }
+    tiles.assign(size_t(columns) * size_t(rows), 0);
+    for (int32_t r = 0; r < rows; ++r) {
+        for (int32_t c = 0; c < columns; ++c) {
+            const int32_t left = c * maxW, top = r * maxH;
+            const int32_t handle = CreateTexture(std::min(width - left, maxW), std::min(height - top, maxH), format);
+            tiles[size_t(r) * size_t(columns) + size_t(c)] = handle;
+            SetTextureOffset(handle, float(left), float(top));
+        }
+    }
+}
+
+void Picture::UpdateTiles(const Image& image) {
+    const PixelRect whole{0, 0, image.width, image.height};
+    for (int32_t handle : tiles) {
+        Texture* texture = TextureTable.Find(handle);
+        if (!texture) continue;
+        const PixelRect tile = TileRect(*texture);
+        const PixelRect part = Intersect(tile, whole);
+        if (part.width <= 0 || part.height <= 0) continue;
+        UploadTexture(*texture, part.x - tile.x, part.y - tile.y, part.width, part.height, image, part.x, part.y);
+    }
+}
+
+void Picture::ReleaseTiles() {
+    for (int32_t handle : tiles) {
+        std::unique_ptr<Texture> texture(TextureTable.Remove(handle));
+        if (texture) ReleaseTexture(*texture);
+    }
+    tiles.clear();
+}
+
+void Picture::DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) const {
+    for (int32_t handle : tiles) {
+        if (const Texture* texture = TextureTable.Find(handle)) DrawTile(*texture, x, y, flags, color);
+    }
+}
+
+int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
+    auto picture = std::make_unique<Picture>();
+    const int32_t handle = PictureTable.Add(picture.get());
+    if (handle == 0) return 0;
+    picture.release()->BuildTiles(width, height, format);
+    return handle;
+}
+
+int32_t CreatePicture(const Image* image) {
+    if (!image) return 0;
+    const int32_t handle = NewPicture(image->width, image->height, image->format);
+    if (Picture* picture = PictureTable.Find(handle)) picture->UpdateTiles(*image);
+    return handle;
+}
+
+int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
+    return NewPicture(width, height, format);
+}
+
+void UpdatePicture(int32_t handle, const Image* image) {
+    Picture* picture = PictureTable.Find(handle);
+    if (picture && image) picture->UpdateTiles(*image);
+}
+
+void ReleasePicture(int32_t handle) {
+    std::unique_ptr<Picture> picture(PictureTable.Remove(handle));
+    if (picture) picture->ReleaseTiles();
+}
+
+int32_t GetPictureWidth(int32_t handle) {
+    const Picture* picture = PictureTable.Find(handle);
+    return picture ? picture->width : 0;
+}
+
+int32_t GetPictureHeight(int32_t handle) {
+    const Picture* picture = PictureTable.Find(handle);
+    return picture ? picture->height : 0;
+}
+
+void DrawPicture(int32_t x, int32_t y, int32_t handle, uint32_t flags, uint32_t color) {
+    if (const Picture* picture = PictureTable.Find(handle)) picture->DrawTiles(x, y, flags, color);
+}
+
+void ReleaseAllPictures() {
+    for (size_t index = 1; index < PictureTable.SlotCount(); ++index) ReleasePicture(int32_t(index));
+}

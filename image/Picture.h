@@ -1,0 +1,40 @@
+// image/Picture.h: what the host draws. A picture of any size is held as a grid
+// of tile textures, each within the device's maximum texture size, addressed by
+// a PictureTable handle.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <d3ddisplay/Image.h>
+
+struct Picture {
+    std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where a tile failed
+    int32_t width = 0, height = 0;
+    int32_t columns = 0, rows = 0;
+
+    // Cuts the picture into tiles by the device's maximum texture size now and
+    // creates one texture per tile.
+    void BuildTiles(int32_t width, int32_t height, ImageFormat format);
+    // Copies the image, top-left on top-left, into every tile it overlaps.
+    void UpdateTiles(const Image& image);
+    void ReleaseTiles();
+    // Every tile with the same arguments: each places itself by its offset.
+    void DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) const;
+};
+
+// A new picture in PictureTable with its tiles built; a handle even when some or
+// all tiles could not be made, 0 only when the table cannot take it.
+int32_t NewPicture(int32_t width, int32_t height, ImageFormat format);
+
+// The host's picture slots.
+int32_t CreatePicture(const Image* image);
+int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format);
+void UpdatePicture(int32_t handle, const Image* image);
+void ReleasePicture(int32_t handle);
+int32_t GetPictureWidth(int32_t handle);
+int32_t GetPictureHeight(int32_t handle);
+void DrawPicture(int32_t x, int32_t y, int32_t handle, uint32_t flags, uint32_t color);
+
+// Releases every picture, handle 1 upward, while the device still exists (Close).
+void ReleaseAllPictures();

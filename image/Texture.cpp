@@ -1,0 +1,166 @@
+// image/Texture.cpp: texture surfaces in the device's alpha formats and the copy
+// of image rectangles into them. Matching layouts make an upload one lock, one
+// block copy per row and one unlock; only a 16-bit layout that had to fall back to
+// the 32-bit format is widened texel by texel.
+#include "image/Texture.h"
+
+#include <cstring>
+#include <memory>
+
+#include "device/DeviceState.h"
+#include "image/HandleTable.h"
+
+namespace {
+
+int32_t ImageBytesPerPixel(ImageFormat format) { return format == IMAGE_ARGB8888 ? 4 : 2; }
+
+// The table entry for a layout, falling back from 16 to 32 bits; null when the
+// device has nothing for it.
+const TextureFormatEntry* ChooseFormat(ImageFormat format, ImageFormat& used) {
+    const TextureFormatEntry* sixteen = nullptr;
+    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[TEXTURE_FORMAT_1555];
+    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[TEXTURE_FORMAT_4444];
+    else if (format != IMAGE_ARGB8888) return nullptr;
+    if (sixteen && sixteen->found) {
+        used = format;
+        return sixteen;
+    }
+    if (!TextureFormatTable[TEXTURE_FORMAT_8888].found) return nullptr;
+    used = IMAGE_ARGB8888;
+    return &TextureFormatTable[TEXTURE_FORMAT_8888];
+}
+
+// Each channel widened by repeating its top bits, so full and empty stay exact.
+uint32_t Widen1555(uint16_t p) {
+    const uint32_t r = (p >> 10) & 0x1F, g = (p >> 5) & 0x1F, b = p & 0x1F;
+    const uint32_t a = (p & 0x8000) ? 0xFFu : 0u;
+    return a << 24 | ((r << 3) | (r >> 2)) << 16 | ((g << 3) | (g >> 2)) << 8 | ((b << 3) | (b >> 2));
+}
+
+uint32_t Widen4444(uint16_t p) {
+    const uint32_t a = (p >> 12) & 0xF, r = (p >> 8) & 0xF, g = (p >> 4) & 0xF, b = p & 0xF;
+    return (a * 0x11) << 24 | (r * 0x11) << 16 | (g * 0x11) << 8 | (b * 0x11);
+}
+
+void WidenRow(uint8_t* to, const uint8_t* from, int32_t count, ImageFormat from16) {
+    for (int32_t i = 0; i < count; ++i) {
+        uint16_t texel;
+        std::memcpy(&texel, from + 2 * i, 2);
+        const uint32_t wide = from16 == IMAGE_ARGB1555 ? Widen1555(texel) : Widen4444(texel);
+        std::memcpy(to + 4 * i, &wide, 4);
+    }
+}
+
+// Builds the surface and its texture interface; on failure releases what it got.
+bool CreateSurface(Texture& texture) {
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
+    desc.dwHeight = texture.surfaceHeight;
+    desc.dwWidth = texture.surfaceWidth;
+    desc.ddpfPixelFormat = texture.pixelFormat;
+    desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
+    desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
+    if (FAILED(Dx.directDraw4->CreateSurface(&desc, &texture.surface, nullptr)) || !texture.surface) {
+        texture.surface = nullptr;
+        return false;
+    }
+    if (FAILED(texture.surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture.d3dTexture))) ||
+        !texture.d3dTexture) {
+        texture.d3dTexture = nullptr;
+        ReleaseAndClear(texture.surface);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t NextPowerOfTwo(int32_t n) {
+    int32_t power = 1;
+    while (power < n && power < (1 << 30)) power <<= 1;
+    return power;
+}
+
+int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format) {
+    auto texture = std::make_unique<Texture>();
+    const int32_t handle = TextureTable.Add(texture.get());
+    if (handle == 0) return 0;
+    auto fail = [&] {
+        TextureTable.Remove(handle);
+        return 0;
+    };
+
+    ImageFormat used = format;
+    const TextureFormatEntry* entry = ChooseFormat(format, used);
+    if (!entry) return fail();
+    texture->pixelFormat = entry->format;
+    texture->format = used;
+    texture->sourceFormat = format;
+    texture->texelBytes = used == IMAGE_ARGB8888 ? 4 : 2;
+
+    // A negative size would round up to a 1-texel surface while claiming billions
+    // of texels in width or height.
+    if (width < 0 || height < 0) return fail();
+    texture->width = uint32_t(width);
+    texture->height = uint32_t(height);
+    texture->surfaceWidth = uint32_t(NextPowerOfTwo(width));
+    texture->surfaceHeight = uint32_t(NextPowerOfTwo(height));
+    const TextureLimits& limits = TextureSizeLimits;
+    if (texture->surfaceWidth < limits.minWidth || texture->surfaceWidth > limits.maxWidth ||
+        texture->surfaceHeight < limits.minHeight || texture->surfaceHeight > limits.maxHeight)
+        return fail();
+
+    if (!Dx.device || !Dx.directDraw4) return fail();
+    if (!CreateSurface(*texture)) return fail();
+
+    const float uMax = float(texture->width) / float(texture->surfaceWidth);
+    const float vMax = float(texture->height) / float(texture->surfaceHeight);
+    texture->texCoords[0] = {0.0f, vMax};
+    texture->texCoords[1] = {0.0f, 0.0f};
+    texture->texCoords[2] = {uMax, vMax};
+    texture->texCoords[3] = {uMax, 0.0f};
+    texture->created = true;
+    texture.release();  // owned by TextureTable from here on
+    return handle;
+}
+
+bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
+                   int32_t srcX, int32_t srcY) {
+    if (!texture.surface || !texture.d3dTexture) return false;
+    DDSURFACEDESC2 desc{};
+    desc.dwSize = sizeof(desc);
+    if (FAILED(texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+
+    const bool same = image.format == texture.format;
+    const bool widen = !same && image.format == texture.sourceFormat && texture.format == IMAGE_ARGB8888 &&
+                       (image.format == IMAGE_ARGB1555 || image.format == IMAGE_ARGB4444);
+    if ((same || widen) && width > 0 && height > 0) {
+        const int32_t imageBytes = ImageBytesPerPixel(image.format);
+        auto* to = static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(dstY) * desc.lPitch +
+                   ptrdiff_t(dstX) * texture.texelBytes;
+        const uint8_t* from = image.pixels() + ptrdiff_t(srcY) * image.pitch + ptrdiff_t(srcX) * imageBytes;
+        for (int32_t row = 0; row < height; ++row) {
+            if (same) std::memcpy(to, from, size_t(width) * size_t(texture.texelBytes));
+            else WidenRow(to, from, width, image.format);
+            to += desc.lPitch;
+            from += image.pitch;
+        }
+    }
+    texture.surface->Unlock(nullptr);
+    return true;
+}
+
+void ReleaseTexture(Texture& texture) {
+    if (!texture.created) return;
+    ReleaseAndClear(texture.d3dTexture);
+    ReleaseAndClear(texture.surface);
+    texture.created = false;
+}
+
+void SetTextureOffset(int32_t handle, float x, float y) {
+    Texture* texture = TextureTable.Find(handle);
+    if (!texture) return;
+    texture->offsetX = x;
+    texture->offsetY = y;
+}

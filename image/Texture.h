@@ -1,0 +1,60 @@
+// image/Texture.h: one managed Direct3D texture surface, kept in TextureTable.
+// Picture tiles and the glyph atlases are Textures.
+//
+// For text and other users of the texture layer:
+//   int32_t handle = CreateTexture(width, height, IMAGE_ARGB4444);  // 0 on failure
+//   Texture* texture = TextureTable.Find(handle);                   // null for a bad handle
+//   UploadTexture(*texture, dstX, dstY, w, h, *image, srcX, srcY);  // copy a rectangle of an Image in
+//   DrawTextureRect(*texture, ...)                                  // render/DrawTextureRect.h
+//   ReleaseTexture(*texture); delete TextureTable.Remove(handle);   // when done
+// The surface is NextPowerOfTwo(width) x NextPowerOfTwo(height) texels
+// (surfaceWidth, surfaceHeight); source rectangles of DrawTextureRect are in
+// texels of that surface. Uploads do not clip: keep rectangles inside both the
+// surface and the image.
+#pragma once
+
+#include <cstdint>
+
+#include "device/dx.h"
+#include <d3ddisplay/Image.h>
+
+struct TexCoord {
+    float u = 0.0f, v = 0.0f;
+};
+
+struct Texture {
+    virtual ~Texture() = default;  // the interfaces go with ReleaseTexture, not here
+
+    IDirectDrawSurface4* surface = nullptr;
+    IDirect3DTexture2* d3dTexture = nullptr;  // the interface bound for drawing
+    DDPIXELFORMAT pixelFormat{};
+    uint32_t width = 0, height = 0;                // texels in use
+    uint32_t surfaceWidth = 0, surfaceHeight = 0;  // powers of two
+    float offsetX = 0.0f, offsetY = 0.0f;          // top-left corner inside the picture
+    ImageFormat format = 0;                        // the layout the surface holds
+    bool created = false;
+    int32_t texelBytes = 0;
+    TexCoord texCoords[4];  // bottom-left, top-left, bottom-right, top-right
+    // The layout asked for at creation. It differs from format when a missing
+    // 16-bit format fell back to 32 bits; uploads of that layout are then converted.
+    ImageFormat sourceFormat = 0;
+};
+
+// A new texture in TextureTable, or 0 when the format, the device limits or the
+// device refuse it (leaving the table as it was).
+int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format);
+
+// Copies the width x height rectangle at (srcX, srcY) of the image to texel
+// (dstX, dstY). False when the texture has no surface or cannot be locked. An
+// image of another layout than the texture was made for changes nothing.
+bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
+                   int32_t srcX, int32_t srcY);
+
+// Releases the interfaces; does nothing the second time.
+void ReleaseTexture(Texture& texture);
+
+// Places the texture inside its picture; a bad handle does nothing.
+void SetTextureOffset(int32_t handle, float x, float y);
+
+// The smallest power of two not below n; 1 for n <= 1.
+int32_t NextPowerOfTwo(int32_t n);

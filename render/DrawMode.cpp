@@ -1,0 +1,58 @@
+// render/DrawMode.cpp: mode and colour changes for textured quads. Successive
+// tiles and glyphs in one mode and colour reach the device as draws alone.
+#include "render/DrawMode.h"
+
+#include <d3ddisplay/IDisplay.h>
+
+#include "device/DeviceState.h"
+#include "device/DrawState.h"
+#include "image/Texture.h"
+
+namespace {
+constexpr uint32_t ModeIgnoredBits = 0x00000F00;
+}
+
+void SetDrawMode(uint32_t flags, uint32_t color) {
+    const uint32_t key = flags & ~ModeIgnoredBits;
+    if (BlendStateCache.valid && key == BlendStateCache.modeKey) {
+        if (color != BlendStateCache.color) ApplyDrawColor(color);
+        return;
+    }
+    BlendStateCache.valid = true;
+    BlendStateCache.modeKey = key;
+    BlendStateCache.color = color;
+    ApplyDrawColor(color);
+    DWORD source = D3DBLEND_SRCALPHA, destination = D3DBLEND_INVSRCALPHA;
+    if (key & DRAW_ADDITIVE) {
+        destination = D3DBLEND_ONE;
+    } else if (key & DRAW_OPAQUE) {
+        source = D3DBLEND_ONE;
+        destination = D3DBLEND_ZERO;
+    }
+    Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
+    Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination);
+}
+
+void ApplyDrawColor(uint32_t color) {
+    IDirect3DDevice3* device = Dx.device;
+    device->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, color);
+    if (color == 0xFFFFFFFF) {
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    } else {
+        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    }
+    if ((color & 0xFF000000) == 0xFF000000) {
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    } else {
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    }
+    BlendStateCache.color = color;
+}
+
+void BindTexture(const Texture& texture) { SetStageTexture(texture.d3dTexture); }

@@ -1,0 +1,91 @@
+// render/DrawTile.cpp: building a picture tile's quad. Scale and rotation act
+// about the pivot before the move to the screen position; an unrotated tile that
+// straddles the clip rectangle is cut, a rotated one is only culled.
+#include "render/DrawTile.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <d3ddisplay/IDisplay.h>
+
+#include "device/DeviceState.h"
+#include "device/DrawState.h"
+#include "device/Primitives.h"
+#include "image/Texture.h"
+#include "render/DrawMode.h"
+#include "render/Quad.h"
+
+namespace {
+D3DTLVERTEX ClippedVertices[4];
+}
+
+void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t flags, uint32_t color) {
+    if (!Dx.device) return;
+    SetDrawMode(flags, color);
+
+    const float left = texture.offsetX - DrawState.pivotX;
+    const float top = texture.offsetY - DrawState.pivotY;
+    const float right = left + float(texture.width);
+    const float bottom = top + float(texture.height);
+    const TexCoord* tc = texture.texCoords;
+    QuadVertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, tc[0].u, tc[0].v);
+    QuadVertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, tc[1].u, tc[1].v);
+    QuadVertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, tc[2].u, tc[2].v);
+    QuadVertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, tc[3].u, tc[3].v);
+
+    if (flags & DRAW_SCALE) {
+        for (D3DTLVERTEX& v : QuadVertices) {
+            v.sx *= DrawState.scaleX;
+            v.sy *= DrawState.scaleY;
+        }
+    }
+    const bool rotate = flags & DRAW_ROTATE;
+    if (rotate) {
+        const float radians = DrawState.angle * 3.1415927f * 0.0055555557f;
+        const float s = std::sin(radians), c = std::cos(radians);
+        for (D3DTLVERTEX& v : QuadVertices) {
+            const float x = v.sx, y = v.sy;
+            v.sx = x * c - y * s;
+            v.sy = x * s + y * c;
+        }
+    }
+    for (D3DTLVERTEX& v : QuadVertices) {
+        v.sx += float(screenX);
+        v.sy += float(screenY);
+    }
+
+    // Bound before clipping: a tile clipped away still leaves its texture bound.
+    BindTexture(texture);
+    if (!DrawState.clipEnabled) {
+        SubmitQuad(QuadVertices);
+        return;
+    }
+
+    const D3DTLVERTEX& topLeft = QuadVertices[1];
+    const D3DTLVERTEX& bottomRight = QuadVertices[2];
+    PixelRect bounds;
+    if (!rotate) {
+        bounds = {TruncToInt(topLeft.sx), TruncToInt(topLeft.sy), TruncToInt(bottomRight.sx - topLeft.sx),
+                  TruncToInt(bottomRight.sy - topLeft.sy)};
+    } else {
+        float minX = QuadVertices[0].sx, maxX = minX, minY = QuadVertices[0].sy, maxY = minY;
+        for (const D3DTLVERTEX& v : QuadVertices) {
+            minX = std::min(minX, v.sx);
+            maxX = std::max(maxX, v.sx);
+            minY = std::min(minY, v.sy);
+            maxY = std::max(maxY, v.sy);
+        }
+        bounds = {TruncToInt(minX), TruncToInt(minY), TruncToInt(maxX - minX), TruncToInt(maxY - minY)};
+    }
+    const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
+    const PixelRect inside = Intersect(clip, bounds);
+    if (inside.width == 0 || inside.height == 0) return;
+    if (Equals(inside, bounds) || rotate) {
+        SubmitQuad(QuadVertices);
+        return;
+    }
+    const QuadSpan span{topLeft.sx, bottomRight.sx, topLeft.sy, bottomRight.sy,
+                        topLeft.tu, bottomRight.tu, topLeft.tv, bottomRight.tv};
+    CutQuad(ClippedVertices, inside, span);
+    SubmitQuad(ClippedVertices);
+}

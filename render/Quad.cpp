@@ -1,0 +1,36 @@
+// render/Quad.cpp: the shared quad array, its submission, and the cut of an
+// axis-aligned quad to a clip rectangle.
+#include "render/Quad.h"
+
+#include <cmath>
+
+#include "device/DeviceState.h"
+#include "device/Primitives.h"
+
+D3DTLVERTEX QuadVertices[4];
+
+void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
+    Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+}
+
+int32_t TruncToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    return int32_t(value);
+}
+
+void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span) {
+    auto u = [&](float px) {
+        return ((px - span.left) * span.uRight + (span.right - px) * span.uLeft) / (span.right - span.left);
+    };
+    auto v = [&](float py) {
+        return ((py - span.top) * span.vBottom + (span.bottom - py) * span.vTop) / (span.bottom - span.top);
+    };
+    const float left = float(inside.x), top = float(inside.y);
+    const float right = float(int64_t(inside.x) + inside.width), bottom = float(int64_t(inside.y) + inside.height);
+    vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, u(left), v(bottom));
+    vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, u(left), v(top));
+    vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, u(right), v(bottom));
+    vertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, u(right), v(top));
+}

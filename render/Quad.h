@@ -1,0 +1,28 @@
+// render/Quad.h: what every textured quad shares. Corner order 0 bottom-left,
+// 1 top-left, 2 bottom-right, 3 top-right: as a strip the first triangle runs
+// clockwise on screen, so a quad mirrored on one axis is culled.
+#pragma once
+
+#include <cstdint>
+
+#include "device/dx.h"
+#include "render/PixelRect.h"
+
+// The quad being built, rewritten by every DrawTile and DrawTextureRect.
+extern D3DTLVERTEX QuadVertices[4];
+
+// One triangle strip of four pre-transformed vertices.
+void SubmitQuad(D3DTLVERTEX (&vertices)[4]);
+
+// Float to integer toward zero, held inside the 32-bit range (NaN gives 0).
+int32_t TruncToInt(float value);
+
+// The unclipped quad's extent and texture coordinates at its edges.
+struct QuadSpan {
+    float left, right, top, bottom;
+    float uLeft, uRight, vTop, vBottom;
+};
+
+// Fills `vertices` with the part `inside` of a quad, at whole pixels, its texture
+// coordinates taken linearly along the span so the texture does not move.
+void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span);
