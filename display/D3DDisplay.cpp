@@ -6,6 +6,10 @@
 // draw state and primitives · text · reserved slots.
 #include "display/D3DDisplay.h"
 
+#include "device/DrawState.h"
+#include "device/Primitives.h"
+#include "image/Picture.h"
+
 #include <new>
 
 IDisplay* CurrentDisplay = nullptr;
@@ -60,8 +64,8 @@ HRESULT D3DDisplay::Close() {
 void D3DDisplay::OpenFonts() {}
 void D3DDisplay::CloseFonts() {}
 
-// Not wired yet. Every picture still in the picture table, handle by handle from 1 upward.
-void D3DDisplay::ReleaseAllPictures() {}
+// Every picture still in the picture table, handle by handle from 1 upward.
+void D3DDisplay::ReleaseAllPictures() { ::ReleaseAllPictures(); }
 
 // ---- frame -----------------------------------------------------------------------
 HRESULT D3DDisplay::Clear(uint32_t color) { return device.Clear(color); }
@@ -69,31 +73,49 @@ HRESULT D3DDisplay::BeginScreen() { return device.BeginScreen(); }
 HRESULT D3DDisplay::EndScreen() { return device.EndScreen(); }
 
 // ---- pictures --------------------------------------------------------------------
-// Not wired yet: neutral answers (no handle, nothing drawn).
-int32_t D3DDisplay::CreatePicture(Image*) { return 0; }
-int32_t D3DDisplay::CreateBlankPicture(int32_t, int32_t, ImageFormat) { return 0; }
-void D3DDisplay::UpdatePicture(int32_t, int32_t, int32_t, Image*) {}
-void D3DDisplay::ReleasePicture(int32_t) {}
-int32_t D3DDisplay::GetPictureWidth(int32_t) { return 0; }
-int32_t D3DDisplay::GetPictureHeight(int32_t) { return 0; }
-void D3DDisplay::DrawPicture(int32_t, int32_t, int32_t, uint32_t, uint32_t) {}
+// Served by image/Picture.cpp; the ignored pair of UpdatePicture goes no further.
+int32_t D3DDisplay::CreatePicture(Image* image) { return ::CreatePicture(image); }
+int32_t D3DDisplay::CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
+    return ::CreateBlankPicture(width, height, format);
+}
+void D3DDisplay::UpdatePicture(int32_t picture, int32_t, int32_t, Image* image) { ::UpdatePicture(picture, image); }
+void D3DDisplay::ReleasePicture(int32_t picture) { ::ReleasePicture(picture); }
+int32_t D3DDisplay::GetPictureWidth(int32_t picture) { return ::GetPictureWidth(picture); }
+int32_t D3DDisplay::GetPictureHeight(int32_t picture) { return ::GetPictureHeight(picture); }
+void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t flags, uint32_t color) {
+    ::DrawPicture(x, y, picture, flags, color);
+}
 
 // ---- draw state and primitives ----------------------------------------------------
-// Not wired yet: neutral answers; the primitives report E_FAIL.
-void D3DDisplay::SetDrawPivot(float, float) {}
-void D3DDisplay::SetDrawScale(float, float) {}
-void D3DDisplay::SetDrawAngle(float) {}
-bool D3DDisplay::SetSmoothFilter(bool) { return true; }
-void D3DDisplay::SetClipRect(int32_t, int32_t, int32_t, int32_t) {}
-void D3DDisplay::GetClipRect(int32_t*, int32_t*, int32_t*, int32_t*) {}
-void D3DDisplay::EnableClip(bool) {}
-bool D3DDisplay::IsClipEnabled() { return false; }
-HRESULT D3DDisplay::DrawPoint(int32_t, int32_t, uint32_t) { return E_FAIL; }
-HRESULT D3DDisplay::DrawLine(int32_t, int32_t, int32_t, int32_t, uint32_t) { return E_FAIL; }
-HRESULT D3DDisplay::DrawPolygon(int32_t, FloatPoint*, const uint32_t&) { return E_FAIL; }
-HRESULT D3DDisplay::FillPolygon(int32_t, FloatPoint*, uint32_t) { return E_FAIL; }
-HRESULT D3DDisplay::FillRect(int32_t, int32_t, int32_t, int32_t, uint32_t) { return E_FAIL; }
-HRESULT D3DDisplay::DrawRect(int32_t, int32_t, int32_t, int32_t, uint32_t) { return E_FAIL; }
+// Served by device/DrawState.cpp and device/Primitives.cpp.
+void D3DDisplay::SetDrawPivot(float x, float y) { ::SetDrawPivot(x, y); }
+void D3DDisplay::SetDrawScale(float x, float y) { ::SetDrawScale(x, y); }
+void D3DDisplay::SetDrawAngle(float degrees) { ::SetDrawAngle(degrees); }
+bool D3DDisplay::SetSmoothFilter(bool on) { return ::SetSmoothFilter(device.SmoothFilter(), on); }
+void D3DDisplay::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    ::SetClipRect(x, y, width, height);
+}
+void D3DDisplay::GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
+    ::GetClipRect(x, y, width, height);
+}
+void D3DDisplay::EnableClip(bool on) { ::EnableClip(on); }
+bool D3DDisplay::IsClipEnabled() { return ::IsClipEnabled(); }
+HRESULT D3DDisplay::DrawPoint(int32_t x, int32_t y, uint32_t color) { return ::DrawPoint(x, y, color); }
+HRESULT D3DDisplay::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color) {
+    return ::DrawLine(x1, y1, x2, y2, color);
+}
+HRESULT D3DDisplay::DrawPolygon(int32_t count, FloatPoint* points, const uint32_t& color) {
+    return ::DrawPolygon(count, points, color);
+}
+HRESULT D3DDisplay::FillPolygon(int32_t count, FloatPoint* points, uint32_t color) {
+    return ::FillPolygon(count, points, color);
+}
+HRESULT D3DDisplay::FillRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
+    return ::FillRect(x, y, width, height, color);
+}
+HRESULT D3DDisplay::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
+    return ::DrawRect(x, y, width, height, color);
+}
 
 // ---- text ------------------------------------------------------------------------
 // Not wired yet: neutral answers.
