@@ -17,7 +17,7 @@ constexpr DWORD kMaxTextureSide = 512;
 
 // Called once per format the device offers, in its order; a later match
 // replaces an earlier one.
-HRESULT SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
+HRESULT CALLBACK SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
     if (format->dwFlags & DDPF_ALPHAPIXELS) {
         int entry = -1;
         if (format->dwRGBBitCount == 16) {

@@ -8,6 +8,11 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+// <windows.h> defines DrawText as DrawTextA or DrawTextW. Left in place it would
+// rename slot 35 in whichever files saw the macro, so hosts that include this
+// header call the slot as DrawText; a host that wants the Win32 function names
+// DrawTextA or DrawTextW explicitly.
+#undef DrawText
 #else
 #include <softdx/dx6.h>  // HWND and HRESULT come from the platform
 #endif
