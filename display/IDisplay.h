@@ -2,7 +2,9 @@
 // one display, opens it on its window and drives frames through these 47 slots.
 // The slot order, parameter lists and result types are binding: hosts built
 // against this header must keep working unchanged.
-#pragma once
+// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
+#ifndef D3DDISPLAY_IDISPLAY_H
+#define D3DDISPLAY_IDISPLAY_H
 
 #include <cstdint>
 
@@ -100,3 +102,5 @@ D3DDISPLAY_API IDisplay* CreateDisplayDXD3D();
 // Destroys a display made by CreateDisplayDXD3D; call Close first. Null does nothing.
 D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
 }
+
+#endif  // D3DDISPLAY_IDISPLAY_H

@@ -1,7 +1,9 @@
 // d3ddisplay/Image.h: CPU image buffers that a host fills and hands to the display.
 // The block layout is part of the module's interface: a 16-byte header, then the
 // rows, top row first, packed (pitch = width x bytes per pixel).
-#pragma once
+// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
+#ifndef D3DDISPLAY_IMAGE_H
+#define D3DDISPLAY_IMAGE_H
 
 #include <cstdint>
 
@@ -41,3 +43,5 @@ D3DDISPLAY_API Image* DuplicateImage(const Image* source);
 D3DDISPLAY_API void ClearImage(Image* image);
 D3DDISPLAY_API void BltImage(Image* destination, int32_t x, int32_t y, const Image* source);
 }
+
+#endif  // D3DDISPLAY_IMAGE_H
