@@ -1,0 +1,76 @@
+// text/BitmapFont.cpp: opening a font and drawing a laid-out line from its atlas.
+#include "text/BitmapFont.h"
+
+#include <cmath>
+
+#include "image/HandleTable.h"
+#include "image/Texture.h"
+#include "render/DrawTextureRect.h"
+#include "text/GlyphCache.h"
+#include "text/GlyphLayout.h"
+
+namespace {
+
+// Quads beyond this reach are far off any screen; keeping to it keeps every sum
+// of positions and sizes exact in floats and within 32-bit integers.
+constexpr float GLYPH_REACH = 16777216.0f;
+
+bool WithinReach(float v) { return v >= -GLYPH_REACH && v <= GLYPH_REACH; }
+
+}  // namespace
+
+int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontTableEntry& entry) {
+    FontRenderer& renderer = font.renderer;
+    GlyphReader& reader = renderer.reader;
+    DiscardGlyphs(reader);
+    reader.path = entry.path ? entry.path : "";
+    reader.pixelSize = entry.pixelSize;
+    reader.charset = entry.charset;
+    const bool sizeOk = entry.pixelSize >= 1 && entry.pixelSize <= GLYPH_MAX_PIXELS && entry.charset;
+    if (!sizeOk || OpenSheet(reader.sheet, entry.path) != 0) {
+        if (!sizeOk) CloseSheet(reader.sheet);
+        reader.pixelSize = 0;
+        renderer.path.clear();
+        renderer.pixelSize = 0;
+        renderer.charset = nullptr;
+        renderer.style = -1;
+        font.style = -1;
+        font.atlasSize = 0;
+        return 1;
+    }
+    renderer.style = style;
+    renderer.path = reader.path;
+    renderer.pixelSize = entry.pixelSize;
+    renderer.charset = entry.charset;
+    renderer.cache = SelectGlyphCache(entry.pixelSize, renderer.atlasWidth, renderer.atlasHeight);
+    font.style = style;
+    font.atlasSize = atlasSize;
+    return 0;
+}
+
+void CloseFont(BitmapFont&) {}
+
+int32_t DrawGlyphs(BitmapFont& font, float x, float y, const char* text, uint32_t color, float scale) {
+    if (font.style < 0 || font.atlasSize <= 0) return 1;
+    LayoutGlyphs(font.renderer, x, y, text, scale);
+    const GlyphCache* cache = font.renderer.cache;
+    const Texture* atlas = cache ? TextureTable.Find(cache->handle) : nullptr;
+    if (!atlas) return 0;
+    const float texels = float(font.atlasSize);
+
+    for (int32_t i = 0; i < GlyphCount; ++i) {
+        if (!GlyphCells[i]) continue;
+        const GlyphCorner& tl = GlyphQuads[i].corners[0];
+        const GlyphCorner& br = GlyphQuads[i].corners[2];
+        // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
+        // (ceil(x + w), ceil(y + h)), on either side of the origin.
+        const float left = std::ceil(tl.x), top = std::ceil(tl.y);
+        const float right = std::ceil(br.x), bottom = std::ceil(br.y);
+        if (!WithinReach(left) || !WithinReach(top) || !WithinReach(right) || !WithinReach(bottom)) continue;
+        const float u = tl.u * texels, v = tl.v * texels;
+        const float uEnd = br.u * texels, vEnd = br.v * texels;
+        DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), int32_t(u),
+                        int32_t(v), int32_t(uEnd - u), int32_t(vEnd - v), color);
+    }
+    return 0;
+}

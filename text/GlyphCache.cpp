@@ -1,0 +1,133 @@
+// text/GlyphCache.cpp: the atlas caches, their recency lists and glyph upload.
+#include "text/GlyphCache.h"
+
+#include <cstring>
+#include <new>
+
+#include "device/dx.h"
+#include "image/HandleTable.h"
+#include "image/Texture.h"
+
+namespace {
+
+void Unlink(GlyphCell* cell) {
+    cell->prev->next = cell->next;
+    cell->next->prev = cell->prev;
+}
+
+void InsertAfter(GlyphCell* where, GlyphCell* cell) {
+    cell->prev = where;
+    cell->next = where->next;
+    where->next->prev = cell;
+    where->next = cell;
+}
+
+}  // namespace
+
+GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight) {
+    atlasWidth = GLYPH_ATLAS_SIZE;
+    atlasHeight = GLYPH_ATLAS_SIZE;
+    int index;
+    switch (pixelSize) {
+        case 12: index = 0; break;
+        case 16: index = 1; break;
+        case 24: index = 2; break;
+        default: return nullptr;
+    }
+    GlyphCache& cache = GlyphCaches[index];
+    InitCache(cache, GLYPH_ATLAS_SIZE, pixelSize);
+    return &cache;
+}
+
+int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize) {
+    if (cache.handle != 0) return 0;
+    cache.handle = CreateTexture(atlasSize, atlasSize, IMAGE_ARGB4444);
+    cache.cellSize = cellSize;
+    cache.atlasSize = atlasSize;
+    // Cells of an earlier run without a texture may name glyphs that were never
+    // uploaded; start over.
+    FreeCells(cache);
+    if (cellSize <= 0 || atlasSize <= 0) return E_FAIL;
+
+    cache.head = new (std::nothrow) GlyphCell;
+    if (!cache.head) return E_FAIL;
+    cache.head->next = cache.head->prev = cache.head;
+    const int32_t n = atlasSize / cellSize;
+    for (int32_t i = 0; i < n; ++i) {
+        for (int32_t j = 0; j < n; ++j) {
+            auto* cell = new (std::nothrow) GlyphCell;
+            if (!cell) return E_FAIL;
+            cell->x = j * cellSize;
+            cell->y = i * cellSize;
+            InsertAfter(cache.head, cell);
+        }
+    }
+    return 0;
+}
+
+GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
+    GlyphCell* head = cache.head;
+    if (!head || head->next == head) return nullptr;
+    const uint32_t key = code | (uint32_t(style) << 16);
+
+    head->key = key;  // sentinel: the walk stops at head at the latest
+    GlyphCell* cell = head->next;
+    while (cell->key != key) cell = cell->next;
+
+    if (cell == head) {
+        cell = head->prev;
+        const GlyphBitmap& glyph = GetGlyph(reader, key & 0xFFFF);
+        RenderGlyph(cache.handle, cell->x, cell->y, 0xFFFF, glyph);
+        cell->width = glyph.width;
+        cell->height = glyph.height;
+        cell->key = key;
+    }
+    head->key = 0;
+    if (head->next != cell) {
+        Unlink(cell);
+        InsertAfter(head, cell);
+    }
+    return cell;
+}
+
+void RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph) {
+    Image* image = CreateImage(glyph.width, glyph.height, IMAGE_ARGB4444);
+    if (!image) return;
+    const int64_t texels = int64_t(image->width) * image->height;
+    auto* out = image->pixels();
+    for (int32_t i = 0; i < glyph.height; ++i) {
+        for (int32_t j = 0; j < glyph.width; ++j) {
+            const uint8_t v = glyph.pixels[i * glyph.width + j];
+            uint16_t texel;
+            if (glyph.colorCount == 2) texel = v ? inkColor : 0;
+            else texel = v ? uint16_t((v << 12) | 0x0FFF) : 0;
+            const int64_t at = int64_t(i - glyph.shiftY) * glyph.width - glyph.shiftX + j;
+            if (at >= 0 && at < texels) std::memcpy(out + at * 2, &texel, 2);
+        }
+    }
+    if (Texture* atlas = TextureTable.Find(handle)) UploadTexture(*atlas, x, y, image->width, image->height, *image, 0, 0);
+    DestroyImage(&image);
+}
+
+void FreeCells(GlyphCache& cache) {
+    GlyphCell* head = cache.head;
+    if (!head) return;
+    for (GlyphCell* cell = head->next; cell != head;) {
+        GlyphCell* next = cell->next;
+        delete cell;
+        cell = next;
+    }
+    delete head;
+    cache.head = nullptr;
+}
+
+void ReleaseGlyphCaches() {
+    for (GlyphCache& cache : GlyphCaches) {
+        if (Texture* atlas = TextureTable.Remove(cache.handle)) {
+            ReleaseTexture(*atlas);
+            delete atlas;
+        }
+        cache.handle = 0;
+        FreeCells(cache);
+    }
+}

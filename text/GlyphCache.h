@@ -1,0 +1,41 @@
+// text/GlyphCache.h: glyphs kept in a texture atlas per pixel size. A lookup
+// that misses reads the glyph from its font, turns it into white texels whose
+// alpha is the glyph's coverage (so the text colour tints it) and uploads it
+// into the least recently used cell. A fresh atlas fills left to right, top to
+// bottom. Both styles of a size share its cache; the style is part of the key.
+//
+// The atlases are textures of the device that was open when they were made, so
+// Close gives them back (ReleaseGlyphCaches) and the next opening starts fresh
+// caches on its own device.
+#pragma once
+
+#include <cstdint>
+
+#include "text/GlyphReader.h"
+#include "text/TextTables.h"
+
+constexpr int32_t GLYPH_ATLAS_SIZE = 512;
+
+// The cache for 12, 16 or 24 pixels, initialised on first use; null for any other
+// size. Sets the atlas size used for texture coordinates (512) in every case.
+GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight);
+
+// Creates the atlas texture and the cells. 0 also when already done; E_FAIL when
+// a cell cannot be allocated. A cache whose texture could not be made is tried
+// again next time, with its cells built anew.
+int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize);
+
+// The cell holding code in style (now the most recently used), filling the least
+// recently used cell on a miss. Null when the cache has no cells.
+GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
+
+// Uploads the glyph's texels into the atlas at (x, y): 1-bit ink as inkColor,
+// 4-bit coverage v as (v << 12) | 0x0FFF, empty as 0.
+void RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph);
+
+// Frees the cells and the sentinel; the texture is left alone.
+void FreeCells(GlyphCache& cache);
+
+// Releases each cache's atlas texture (removing it from TextureTable) and its
+// cells: the caches are as at module load.
+void ReleaseGlyphCaches();

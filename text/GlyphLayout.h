@@ -1,0 +1,22 @@
+// text/GlyphLayout.h: a line of text turned into character codes, cache cells
+// and quads in the module-wide scratch arrays (TextTables.h).
+//
+// A double-byte character is pixelSize x scale wide on screen and a single-byte
+// one half that. The 12-pixel font is drawn unscaled (one pixel lower) where
+// scaling would round to 13 or 14 pixels, since a 12-pixel glyph stretched by
+// one or two pixels looks broken; the pen still advances by the scaled width.
+#pragma once
+
+#include <cstdint>
+
+struct FontRenderer;
+
+// Bytes to codes: below 0x81 a byte is a code; 0x81 and above it leads a
+// two-byte code; a lead byte at the end gives '#'. At most GLYPH_STRING_MAX
+// codes: the rest of a longer text is cut. Fills GlyphCodes and GlyphCount.
+void TextToCodes(const char* text);
+
+// Looks every code up in the renderer's cache (all before any quad is built, so
+// no glyph of the line is evicted by a later one) and lays the quads out from
+// pen position (x, y).
+void LayoutGlyphs(FontRenderer& renderer, float x, float y, const char* text, float scale);

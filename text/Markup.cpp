@@ -1,0 +1,54 @@
+// text/Markup.cpp: the one-pass markup parse and the controls it records.
+#include "text/Markup.h"
+
+#include <cstdint>
+
+#include "text/TextStyle.h"
+#include "text/TextTables.h"
+
+void StripMarkup(const char* text, char* out, size_t outBytes) {
+    ControlTable.controlCount = 0;
+    MarkupColorIndex = 0;
+    if (!out || outBytes == 0) {
+        ControlTable.positions[0] = -1;
+        return;
+    }
+    const char* p = text ? text : "";
+    size_t n = 0;
+    const size_t limit = outBytes - 1;
+    while (*p) {
+        if (p[0] == '~' && (p[1] == 'C' || p[1] == 'F')) {
+            if (p[2] == 0) break;  // the value byte is missing: no control
+            if (ControlTable.controlCount < CONTROL_SLOTS - 1) {
+                const int32_t kind = p[1] == 'C' ? CONTROL_COLOR : CONTROL_STYLE;
+                const int32_t value = int32_t(static_cast<signed char>(p[2]) - '0');
+                ControlTable.codes[ControlTable.controlCount] = (kind << 8) | value;
+                // The plain text is at most its own length, far below 2^31 for any
+                // position a control table entry can be reached at.
+                ControlTable.positions[ControlTable.controlCount] = n > INT32_MAX ? INT32_MAX : int32_t(n);
+                ++ControlTable.controlCount;
+            }
+            p += 3;
+            continue;
+        }
+        if (n == limit) break;
+        out[n++] = *p;
+        p += (p[0] == '~' && p[1] == '~') ? 2 : 1;
+    }
+    out[n] = 0;
+    ControlTable.positions[ControlTable.controlCount] = -1;
+}
+
+void ParseMarkup(const char* text, char* out) { StripMarkup(text, out, SIZE_MAX); }
+
+void ApplyControl(int32_t i, int32_t& fontStyle) {
+    if (i < 0 || i >= ControlTable.controlCount) return;
+    const int32_t code = ControlTable.codes[i];
+    const int32_t kind = code >> 8;
+    const int32_t value = code & 0xFF;
+    if (kind == CONTROL_COLOR) {
+        if (IsTextColorIndex(value)) MarkupColorIndex = value;
+    } else if (kind == CONTROL_STYLE) {
+        SetFontStyle(fontStyle, value);
+    }
+}

@@ -1,0 +1,9 @@
+// text/SheetFile.h: opening a font sheet by the path the font table gives. The
+// table writes paths with '\'; where the system's separator is '/', the
+// backslash is read as a separator, so "res\GBK12.bmp" opens res/GBK12.bmp.
+#pragma once
+
+#include <cstdio>
+
+// The file opened for binary reading, or null.
+std::FILE* OpenSheetFile(const char* path);

@@ -1,0 +1,72 @@
+// text/TextTables.h: the text subsystem's module-wide records, one set per
+// loaded module: the three glyph caches, the markup control table, the lines of
+// the last wrap, and the scratch arrays of the string being drawn. Drawing is
+// not re-entrant because of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// ---- glyph caches ------------------------------------------------------------------
+// One atlas cell. key = code | style << 16, 0 for a cell never filled.
+struct GlyphCell {
+    uint32_t key = 0;
+    int32_t x = 0, y = 0;           // top-left texel in the atlas
+    int32_t width = 0, height = 0;  // of the glyph uploaded, 0 until filled
+    GlyphCell* next = nullptr;      // less recently used, or head after the last
+    GlyphCell* prev = nullptr;      // more recently used, or head before the first
+};
+
+// A square atlas of cellSize cells with a circular recency list: head.next is
+// the most recently used cell, head.prev the least.
+struct GlyphCache {
+    int32_t handle = 0;     // TextureTable handle of the atlas, 0 until made
+    int32_t cellSize = 0;
+    int32_t atlasSize = 0;
+    GlyphCell* head = nullptr;  // sentinel, null until the cells exist
+};
+
+constexpr int GLYPH_CACHE_COUNT = 3;  // 12, 16 and 24 pixels, in that order
+extern GlyphCache GlyphCaches[GLYPH_CACHE_COUNT];
+
+// ---- markup ------------------------------------------------------------------------
+constexpr int32_t CONTROL_COLOR = 0;  // ~C: value is a ColorTable index
+constexpr int32_t CONTROL_STYLE = 1;  // ~F: value is a font style
+constexpr int CONTROL_SLOTS = 100;    // 99 controls and the -1 end marker
+
+struct ControlTableRecord {
+    int32_t codes[CONTROL_SLOTS] = {};      // kind << 8 | value (sign-extended)
+    int32_t positions[CONTROL_SLOTS] = {};  // plain-text index; -1 after the last
+    int32_t controlCount = 0;
+};
+extern ControlTableRecord ControlTable;
+extern int32_t MarkupColorIndex;  // ColorTable index of marked-up text drawn now
+
+constexpr int MARKUP_BUFFER_BYTES = 1000;  // 999 bytes of plain text and the zero
+extern char MarkupBuffer[MARKUP_BUFFER_BYTES];
+
+// ---- lines of the last wrap --------------------------------------------------------
+// The first count strings are the lines, top first, without their line feeds.
+// The strings beyond count keep their storage for the next wrap.
+struct TextLineList {
+    std::vector<std::string> lines;
+    size_t count = 0;
+};
+extern TextLineList LineList;
+
+// ---- the string being drawn ---------------------------------------------------------
+constexpr int GLYPH_STRING_MAX = 256;  // characters one DrawText draws
+
+struct GlyphCorner {
+    float x, y, z;  // screen pixels, z = 0
+    float u, v;     // fractions of the atlas
+};
+struct GlyphQuad {
+    GlyphCorner corners[4];  // top-left, top-right, bottom-right, bottom-left
+};
+
+extern uint32_t GlyphCodes[GLYPH_STRING_MAX + 1];  // the codes, then 0
+extern int32_t GlyphCount;
+extern GlyphCell* GlyphCells[GLYPH_STRING_MAX];    // null where a cache had no cells
+extern GlyphQuad GlyphQuads[GLYPH_STRING_MAX];
