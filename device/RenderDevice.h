@@ -40,9 +40,9 @@ public:
     HRESULT BeginScreen();
     HRESULT EndScreen();
 
-    // The smooth-filter flag; the draw-state code tells the device about changes.
-    bool SmoothFilter() const { return smoothFilter; }
-    void StoreSmoothFilter(bool on) { smoothFilter = on; }
+    // The smooth-filter flag, false at construction and kept by close and
+    // restore; the draw-state code keeps it and tells the device about changes.
+    bool& SmoothFilter() { return smoothFilter; }
 
 private:
     // The steps of Open; the restore runs the surface, device, viewport and

@@ -4,7 +4,7 @@
 // own virtual slot 47, after the interface's.
 #pragma once
 
-#include "display/IDisplay.h"
+#include <d3ddisplay/IDisplay.h>
 #include "device/RenderDevice.h"
 
 class D3DDisplay final : public IDisplay {

@@ -1,5 +1,5 @@
 // display/IDisplay.cpp: the one body IDisplay carries. Defining it here also
 // anchors the interface's virtual table in the module, which exports it.
-#include "display/IDisplay.h"
+#include <d3ddisplay/IDisplay.h>
 
 HRESULT IDisplay::BeginScreen() { return 0; }

@@ -1,0 +1,136 @@
+// The display object seen from the host: the entry points, CurrentDisplay, the
+// reserved slots, mode codes and what the frame calls answer without a device.
+#include "DeviceFixture.h"
+
+#include "display/D3DDisplay.h"
+
+namespace {
+
+TEST_F(DeviceTest, NewDisplayIsClosedAndCurrent) {
+    EXPECT_EQ(CurrentDisplay, display);
+    EXPECT_EQ(display->IsWindowed(), 0);
+    EXPECT_EQ(display->GetScreenWidth(), 0);
+    EXPECT_EQ(display->GetScreenHeight(), 0);
+}
+
+TEST_F(DeviceTest, FrameCallsWithoutADeviceFail) {
+    StartTrace();
+    EXPECT_EQ(display->Clear(0xFFFFFFFF), E_INVALIDARG);
+    EXPECT_EQ(display->BeginScreen(), E_FAIL);
+    EXPECT_EQ(display->EndScreen(), E_FAIL);
+    EXPECT_EQ(display->Close(), 0);
+    EXPECT_TRUE(softdx::Trace().empty());
+}
+
+TEST_F(DeviceTest, InterfaceBeginScreenBodyReturnsZero) {
+    EXPECT_EQ(display->IDisplay::BeginScreen(), 0);
+}
+
+TEST_F(DeviceTest, ReservedSlotsAnswerWithoutTouchingTheDevice) {
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    StartTrace();
+    EXPECT_EQ(display->Reserved5(), E_NOTIMPL);
+    EXPECT_EQ(display->Reserved7(), E_NOTIMPL);
+    EXPECT_EQ(display->Reserved21(1, 2, 3, 0xFFFFFFFF), 0);
+    EXPECT_EQ(display->Reserved22(0xFFFFFFFF, 0, 7, 9), 0);
+    display->Reserved28(0xDEADBEEF);
+    display->Reserved44(1, 2, 3);
+    EXPECT_EQ(display->Reserved45(4, 3, 2, 1), 0);
+    EXPECT_EQ(display->Reserved46(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0);
+    EXPECT_TRUE(softdx::Trace().empty());
+}
+
+TEST(DisplayEntry, DestroyingNullChangesNothing) {
+    softdx::ResetPlatform();
+    IDisplay* display = CreateDisplayDXD3D();
+    DestroyDisplayDXD3D(nullptr);
+    EXPECT_EQ(CurrentDisplay, display);
+    DestroyDisplayDXD3D(display);
+    EXPECT_EQ(CurrentDisplay, nullptr);
+}
+
+// One display at a time is the rule; a second one becomes current, and the
+// first going away does not leave the second without CurrentDisplay.
+TEST(DisplayEntry, SecondDisplayBecomesCurrentAndOutlivesTheFirst) {
+    softdx::ResetPlatform();
+    IDisplay* first = CreateDisplayDXD3D();
+    IDisplay* second = CreateDisplayDXD3D();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(CurrentDisplay, second);
+    DestroyDisplayDXD3D(first);
+    EXPECT_EQ(CurrentDisplay, second);
+    DestroyDisplayDXD3D(second);
+    EXPECT_EQ(CurrentDisplay, nullptr);
+}
+
+// A second display made while the first is open must not make the first one's
+// interfaces unreachable: closing still frees them.
+TEST(DisplayEntry, SecondDisplayDoesNotOrphanAnOpenDevice) {
+    softdx::ResetPlatform();
+    HWND window = softdx::CreateHostWindow(0, 0, 640, 480);
+    int live = softdx::LiveObjectCount();
+    IDisplay* first = CreateDisplayDXD3D();
+    ASSERT_EQ(first->OpenWindowed(window, 0), 0);
+    IDisplay* second = CreateDisplayDXD3D();
+    EXPECT_EQ(first->Close(), 0);
+    DestroyDisplayDXD3D(second);
+    DestroyDisplayDXD3D(first);
+    EXPECT_EQ(softdx::LiveObjectCount(), live);
+}
+
+struct ModeCase {
+    int32_t mode;
+    HRESULT result;
+    int width, height;
+};
+
+class ModeCode : public DeviceTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ModeCode, GivesTheScreenSize) {
+    const ModeCase& mode = GetParam();
+    for (bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        HRESULT result = windowed ? display->OpenWindowed(window, mode.mode) : display->OpenFullScreen(window, mode.mode);
+        EXPECT_EQ(result, mode.result);
+        EXPECT_EQ(display->GetScreenWidth(), mode.width);
+        EXPECT_EQ(display->GetScreenHeight(), mode.height);
+        display->Close();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ModeCode,
+                         ::testing::Values(ModeCase{0, 0, 640, 480}, ModeCase{1, 0, 800, 600},
+                                           ModeCase{2, 0, 1024, 768}, ModeCase{300, 0, 300, 300},
+                                           ModeCase{3, 0, 3, 3}, ModeCase{-1, E_INVALIDARG, 0, 0},
+                                           ModeCase{-640, E_INVALIDARG, 0, 0}));
+
+TEST_F(DeviceTest, NoWindowIsRefusedAndNothingIsStored) {
+    StartTrace();
+    EXPECT_EQ(display->OpenWindowed(nullptr, 1), E_INVALIDARG);
+    EXPECT_EQ(display->OpenFullScreen(nullptr, 1), E_INVALIDARG);
+    EXPECT_EQ(display->GetScreenWidth(), 0);
+    EXPECT_EQ(display->IsWindowed(), 0);
+    EXPECT_TRUE(softdx::Trace().empty());
+}
+
+TEST_F(DeviceTest, ScreenSizeIsStoredByAnOpenThatFailsLater) {
+    softdx::FailCall("DirectDrawCreate", DDERR_NODIRECTDRAWHW);
+    EXPECT_EQ(display->OpenWindowed(window, 1), DDERR_NODIRECTDRAWHW);
+    EXPECT_EQ(display->GetScreenWidth(), 800);
+    EXPECT_EQ(display->GetScreenHeight(), 600);
+    EXPECT_EQ(display->IsWindowed(), 1);
+}
+
+TEST_F(DeviceTest, DisplayOpensAgainAfterClose) {
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        display->Clear(0xFF000000u | uint32_t(round * 0x40));
+        EXPECT_EQ(display->BeginScreen(), 0);
+        EXPECT_EQ(display->EndScreen(), 0);
+        EXPECT_EQ(softdx::CaptureWindow(window).at(0, 0), 0xFF000000u | uint32_t(round * 0x40));
+        ASSERT_EQ(display->Close(), 0);
+        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
+    }
+}
+
+}  // namespace
