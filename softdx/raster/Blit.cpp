@@ -1,0 +1,115 @@
+// softdx/raster/Blit.cpp: DirectDraw's Blt between surfaces: nearest-neighbour
+// stretch, format conversion, clipping that never moves the mapping.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "raster/Raster.h"
+#include "raster/Texel.h"
+
+namespace softdx::raster {
+
+Rect ClipRect(const Rect& r, int width, int height);
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    Rect c{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+// Source column for destination column d: srcLeft + floor((d - dstLeft) * sw / dw).
+inline int64_t MapCoord(int d, int dl, int dw, int sl, int sw) {
+    return sl + (int64_t(d) - dl) * sw / dw;
+}
+
+template <Format D, Format S>
+void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8_t* sbits, int spitch, int sw, int sh,
+              const Rect& sr, int* colMap) {
+    const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
+    const int srw = sr.right - sr.left, srh = sr.bottom - sr.top;
+    const int n = c.right - c.left;
+    for (int i = 0; i < n; ++i) {
+        int64_t sx = MapCoord(c.left + i, dr.left, dw, sr.left, srw);
+        colMap[i] = (sx < 0 || sx >= sw) ? -1 : int(sx);
+    }
+    const bool identity = (srw == dw) && n > 0 && colMap[0] >= 0 && colMap[n - 1] >= 0;
+    for (int y = c.top; y < c.bottom; ++y) {
+        int64_t sy = MapCoord(y, dr.top, dh, sr.top, srh);
+        if (sy < 0 || sy >= sh) continue;
+        const uint8_t* srow = sbits + ptrdiff_t(sy) * spitch;
+        uint8_t* drow = dst.bits + ptrdiff_t(y) * dst.pitch;
+        if constexpr (D == S) {
+            if (identity) {
+                const size_t bpp = sizeof(typename FormatTraits<D>::Word);
+                std::memmove(drow + size_t(c.left) * bpp, srow + size_t(colMap[0]) * bpp, size_t(n) * bpp);
+                continue;
+            }
+        }
+        for (int i = 0; i < n; ++i) {
+            if (colMap[i] < 0) continue;
+            if constexpr (D == S)
+                StoreWord<D>(drow, c.left + i, LoadWord<S>(srow, colMap[i]));
+            else
+                StorePixel<D>(drow, c.left + i, DecodeTexel<S>(srow, colMap[i]));
+        }
+    }
+}
+
+}  // namespace
+
+void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip) {
+    if (!dst.bits || !src.bits) return;
+    const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
+    const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    const Rect c = Intersect(Intersect(dstRect, clip), ClipRect({0, 0, dst.width, dst.height}, dst.width, dst.height));
+    if (c.left >= c.right || c.top >= c.bottom) return;
+
+    // A blit within one surface whose rectangles overlap reads from a copy, so
+    // rows already written are never read again. Unstretched copies go top-down
+    // or bottom-up instead and need no copy.
+    const uint8_t* sbits = src.bits;
+    int spitch = src.pitch;
+    std::vector<uint8_t> copy;
+    const bool sameSurface = src.bits == dst.bits;
+    if (sameSurface) {
+        const Rect overlap = Intersect(dstRect, srcRect);
+        if (overlap.left < overlap.right && overlap.top < overlap.bottom) {
+            copy.assign(src.bits, src.bits + size_t(src.pitch) * size_t(src.height));
+            sbits = copy.data();
+        }
+    }
+
+    if (dst.format == Format::P8 || src.format == Format::P8) {
+        if (dst.format != src.format) return;
+        for (int y = c.top; y < c.bottom; ++y) {
+            int64_t sy = MapCoord(y, dstRect.top, dh, srcRect.top, sh);
+            if (sy < 0 || sy >= src.height) continue;
+            for (int x = c.left; x < c.right; ++x) {
+                int64_t sx = MapCoord(x, dstRect.left, dw, srcRect.left, sw);
+                if (sx < 0 || sx >= src.width) continue;
+                dst.bits[ptrdiff_t(y) * dst.pitch + x] = sbits[ptrdiff_t(sy) * spitch + sx];
+            }
+        }
+        return;
+    }
+    // Column map on the stack for ordinary widths; wider targets take the heap.
+    int local[4096];
+    std::vector<int> heap;
+    int* colMap = local;
+    if (c.right - c.left > 4096) {
+        heap.resize(size_t(c.right - c.left));
+        colMap = heap.data();
+    }
+    DispatchFormat(dst.format, [&](auto d) {
+        DispatchFormat(src.format, [&](auto s) {
+            BlitRows<decltype(d)::value, decltype(s)::value>(dst, c, dstRect, sbits, spitch, src.width, src.height,
+                                                             srcRect, colMap);
+        });
+    });
+}
+
+}  // namespace softdx::raster

@@ -1,0 +1,38 @@
+// softdx/raster/Fill.cpp: solid fills of a rectangle (Blt colour fills, viewport
+// clears). The colour is converted to the target's format once, then stored row by row.
+#include <algorithm>
+
+#include "raster/Raster.h"
+#include "raster/Texel.h"
+
+namespace softdx::raster {
+
+Rect ClipRect(const Rect& r, int width, int height) {
+    Rect c{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
+    if (c.right < c.left) c.right = c.left;
+    if (c.bottom < c.top) c.bottom = c.top;
+    return c;
+}
+
+void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb) {
+    if (!target.bits) return;
+    const Rect c = ClipRect(rect, target.width, target.height);
+    if (c.left >= c.right || c.top >= c.bottom) return;
+    const int n = c.right - c.left;
+    if (target.format == Format::P8) {
+        for (int y = c.top; y < c.bottom; ++y)
+            std::fill_n(target.bits + ptrdiff_t(y) * target.pitch + c.left, n, uint8_t(argb));
+        return;
+    }
+    DispatchFormat(target.format, [&](auto f) {
+        constexpr Format F = decltype(f)::value;
+        using Word = typename FormatTraits<F>::Word;
+        const Word w = Word(Encode<F>(argb));
+        for (int y = c.top; y < c.bottom; ++y) {
+            Word* row = reinterpret_cast<Word*>(target.bits + ptrdiff_t(y) * target.pitch) + c.left;
+            std::fill_n(row, n, w);
+        }
+    });
+}
+
+}  // namespace softdx::raster
