@@ -108,8 +108,17 @@ bool ParseFontSpec(const std::string& text, FontSpec& spec, std::string& error) 
 
 std::string FreeTypeErrorText(FT_Error error) {
   switch (error) {
-    case FT_Err_Unknown_File_Format: return "not a font format FreeType can read";
-    case FT_Err_Invalid_File_Format: return "the font file is damaged";
+    // A file of another kind fails in whichever driver reads furthest into it.
+    case FT_Err_Unknown_File_Format:
+    case FT_Err_Invalid_File_Format:
+    case FT_Err_Invalid_Stream_Operation:
+    case FT_Err_Invalid_Stream_Seek:
+    case FT_Err_Invalid_Stream_Skip:
+    case FT_Err_Invalid_Stream_Read:
+    case FT_Err_Invalid_Frame_Operation:
+    case FT_Err_Invalid_Frame_Read:
+    case FT_Err_Invalid_Table:
+      return "not a font format FreeType can read, or a damaged font (FreeType error " + std::to_string(error) + ")";
     case FT_Err_Invalid_Pixel_Size: return "the font has no such pixel size";
     case FT_Err_Out_Of_Memory: return "out of memory";
     default: break;
