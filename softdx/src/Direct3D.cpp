@@ -1,0 +1,50 @@
+// softdx/src/Direct3D.cpp: the IDirect3D3 face of the DirectDraw object, which
+// makes devices on 3D surfaces and viewports. It shares the object's reference
+// count with IDirectDraw and IDirectDraw4.
+#include "Internal.h"
+
+namespace softdx {
+
+HRESULT DirectDraw::Face3D::QueryInterface(REFIID riid, void** object) {
+    return Call("IDirect3D3::QueryInterface", "d3d").Arg("iid", riid.Data1).Run([&] {
+        return self->QueryInterface(riid, object);
+    });
+}
+ULONG DirectDraw::Face3D::AddRef() {
+    return Call("IDirect3D3::AddRef", "d3d").Run([&] { return self->Ref(); });
+}
+ULONG DirectDraw::Face3D::Release() {
+    return Call("IDirect3D3::Release", "d3d").Run([&] { return self->Unref(); });
+}
+
+HRESULT DirectDraw::Face3D::CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 target, LPDIRECT3DDEVICE3* device,
+                                         LPUNKNOWN outer) {
+    if (device) *device = nullptr;
+    Surface* surface = Surface::From(target);
+    Call call("IDirect3D3::CreateDevice", "d3d");
+    call.Arg("iid", type.Data1);
+    return call.Run([&] {
+        if (!device || !surface || outer || surface->ddraw != self) return DDERR_INVALIDPARAMS;
+        bool hardware = type == IID_IDirect3DHALDevice;
+        if (hardware ? !M().adapter.hardwareDevice : !(type == IID_IDirect3DMMXDevice || type == IID_IDirect3DRGBDevice))
+            return D3DERR_INVALID_DEVICE;
+        if (!(surface->caps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+        if (surface->lost) return DDERR_SURFACELOST;
+        if (surface->View().format == raster::Format::P8) return DDERR_INVALIDPIXELFORMAT;
+        // The hardware renders only into video memory.
+        if (hardware && !surface->video) return D3DERR_SURFACENOTINVIDMEM;
+        *device = &(new Device(surface, hardware))->face;
+        return D3D_OK;
+    });
+}
+
+HRESULT DirectDraw::Face3D::CreateViewport(LPDIRECT3DVIEWPORT3* viewport, LPUNKNOWN outer) {
+    if (viewport) *viewport = nullptr;
+    return Call("IDirect3D3::CreateViewport", "d3d").Run([&] {
+        if (!viewport || outer) return DDERR_INVALIDPARAMS;
+        *viewport = &(new Viewport)->face;
+        return D3D_OK;
+    });
+}
+
+}  // namespace softdx

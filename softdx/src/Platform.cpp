@@ -1,0 +1,265 @@
+// softdx/src/Platform.cpp: the machine softdx simulates. The display mode and
+// adapter, host windows on the virtual desktop and the two window functions,
+// what the screen shows (desktop or the exclusive flip chain), captures and PNG
+// output, surface loss, live objects and the present callback.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "Internal.h"
+
+namespace softdx {
+
+namespace {
+constexpr uint32_t kDesktopColor = 0xFF008080;  // what the desktop shows where nothing drew
+constexpr uint32_t kWindowColor = 0xFF000000;   // a new window's client area
+uintptr_t nextWindow = 1;                       // never reused, even across resets
+
+void FillDesktop(int x, int y, int width, int height, uint32_t argb) {
+    Machine& m = M();
+    raster::Fill(m.desktop->View(), {x, y, x + width, y + height}, argb);
+}
+}  // namespace
+
+Machine& M() {
+    static Machine machine = [] {
+        Machine m;
+        m.adapter = DefaultAdapter();
+        return m;
+    }();
+    if (!machine.desktop) {  // first use without ResetPlatform: the default machine
+        machine.desktop = Buffer::Make(machine.mode.width, machine.mode.height, raster::Format::X8R8G8B8);
+        raster::Fill(machine.desktop->View(), {0, 0, machine.mode.width, machine.mode.height}, kDesktopColor);
+    }
+    return machine;
+}
+
+// ---- pixel memory --------------------------------------------------------------
+int Buffer::PitchFor(int width, raster::Format format) {
+    int row = width * raster::BytesPerPixel(format);
+    return (row + 63) / 64 * 64 + 32;
+}
+
+std::shared_ptr<Buffer> Buffer::Make(int width, int height, raster::Format format) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->format = format;
+    buffer->pitch = PitchFor(width, format);
+    size_t bytes = (size_t(buffer->pitch) * size_t(height) + 63) / 64 * 64;
+    buffer->bits = static_cast<uint8_t*>(::operator new(bytes ? bytes : 64, std::align_val_t(64), std::nothrow));
+    if (!buffer->bits) return nullptr;
+    std::memset(buffer->bits, 0, bytes);
+    return buffer;
+}
+
+Buffer::~Buffer() {
+    if (bits) ::operator delete(bits, std::align_val_t(64));
+}
+
+// ---- objects -------------------------------------------------------------------
+Object::Object() : generation_(M().generation) { M().objects.insert(this); }
+
+Object::~Object() {
+    if (generation_ == M().generation) M().objects.erase(this);
+}
+
+ULONG Object::Unref() {
+    if (refs_ == 0) return 0;
+    if (--refs_ == 0) {
+        LastReleased();
+        return 0;
+    }
+    return refs_;
+}
+
+bool IsLive(const Object* object) {
+    return object && M().objects.count(const_cast<Object*>(object)) != 0;
+}
+
+int LiveObjectCount() { return int(M().objects.size()); }
+
+// ---- machine -------------------------------------------------------------------
+raster::Format DisplayFormat() {
+    switch (M().mode.bitsPerPixel) {
+    case 8: return raster::Format::P8;
+    case 16: return raster::Format::R5G6B5;
+    default: return raster::Format::X8R8G8B8;
+    }
+}
+
+void ResetPlatform(const DisplayMode& mode) {
+    Machine& m = M();
+    // Objects of the old machine are abandoned, not freed: a caller may still hold
+    // pointers to them, and they must not reach into the new machine.
+    ++m.generation;
+    m.objects.clear();
+    m.ddraws.clear();
+    m.devices.clear();
+    m.exclusive = nullptr;
+    m.windows.clear();
+    m.mode = mode;
+    if (m.mode.width <= 0) m.mode.width = 1024;
+    if (m.mode.height <= 0) m.mode.height = 768;
+    if (m.mode.bitsPerPixel != 8 && m.mode.bitsPerPixel != 16) m.mode.bitsPerPixel = 32;
+    m.adapter = DefaultAdapter();
+    m.desktop = Buffer::Make(m.mode.width, m.mode.height, DisplayFormat());
+    FillDesktop(0, 0, m.mode.width, m.mode.height, kDesktopColor);
+    m.present = nullptr;
+    m.tracing = false;
+    m.trace.clear();
+    m.faults.clear();
+    raster::SetForceGeneral(false);
+}
+
+Adapter DefaultAdapter() {
+    Adapter adapter;
+    using raster::Format;
+    for (Format f : {Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::R5G6B5, Format::X8R8G8B8,
+                     Format::A8R8G8B8})
+        adapter.textureFormats.push_back(raster::PixelFormatOf(f));
+    return adapter;
+}
+
+const Adapter& CurrentAdapter() { return M().adapter; }
+void SetAdapter(const Adapter& adapter) { M().adapter = adapter; }
+
+void ForceGeneralPath(bool on) { raster::SetForceGeneral(on); }
+
+void SetPresentCallback(std::function<void(const Frame& screen)> callback) { M().present = std::move(callback); }
+
+void LoseSurfaces() {
+    for (DirectDraw* ddraw : M().ddraws)
+        for (Surface* surface : ddraw->surfaces) surface->Lose();
+}
+
+// ---- windows -------------------------------------------------------------------
+const Window* FindWindow(HWND window) {
+    auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
+    return it == M().windows.end() ? nullptr : &it->second;
+}
+
+HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeight) {
+    uintptr_t id = nextWindow++;
+    M().windows[id] = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
+    FillDesktop(screenX, screenY, clientWidth, clientHeight, kWindowColor);
+    return reinterpret_cast<HWND>(id);
+}
+
+void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int clientHeight) {
+    auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
+    if (it == M().windows.end()) return;
+    it->second = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
+}
+
+void DestroyHostWindow(HWND window) {
+    auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
+    if (it == M().windows.end()) return;
+    const Window& w = it->second;
+    FillDesktop(w.x, w.y, w.width, w.height, kDesktopColor);
+    M().windows.erase(it);
+}
+
+// ---- screen and captures -------------------------------------------------------
+namespace {
+raster::SurfaceView ScreenView() {
+    Machine& m = M();
+    DirectDraw* owner = m.exclusive;
+    if (owner && owner->primary && owner->primary->role == Role::Front) return owner->primary->View();
+    return m.desktop->View();
+}
+}  // namespace
+
+Frame Capture(const raster::SurfaceView& view) {
+    Frame frame;
+    if (!view.bits) return frame;
+    frame.width = view.width;
+    frame.height = view.height;
+    frame.pixels.resize(size_t(view.width) * size_t(view.height));
+    uint32_t* out = frame.pixels.data();
+    for (int y = 0; y < view.height; ++y) {
+        if (view.format == raster::Format::X8R8G8B8) {  // the common screen: no per-pixel call
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(view.bits + ptrdiff_t(y) * view.pitch);
+            for (int x = 0; x < view.width; ++x) *out++ = row[x] | 0xFF000000u;
+        } else {
+            for (int x = 0; x < view.width; ++x) *out++ = raster::ReadArgb(view, x, y);
+        }
+    }
+    return frame;
+}
+
+Frame CaptureScreen() { return Capture(ScreenView()); }
+
+Frame CaptureWindow(HWND window) {
+    Frame frame;
+    const Window* w = FindWindow(window);
+    if (!w) return frame;
+    raster::SurfaceView screen = ScreenView();
+    frame.width = w->width;
+    frame.height = w->height;
+    frame.pixels.assign(size_t(w->width) * size_t(w->height), 0);  // off the screen: transparent black
+    for (int y = 0; y < w->height; ++y)
+        for (int x = 0; x < w->width; ++x) {
+            int sx = w->x + x, sy = w->y + y;
+            if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
+                frame.pixels[size_t(y) * w->width + x] = raster::ReadArgb(screen, sx, sy);
+        }
+    return frame;
+}
+
+Frame CaptureSurface(IDirectDrawSurface4* iface) {
+    Surface* surface = Surface::From(iface);
+    if (!surface) return {};
+    return Capture(surface->View());
+}
+
+void Presented() {
+    if (M().present) M().present(CaptureScreen());
+}
+
+bool SavePng(const Frame& frame, const std::string& path) {
+    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * frame.height)
+        return false;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(frame.width);
+    image.height = png_uint_32(frame.height);
+    image.format = PNG_FORMAT_BGRA;  // 0xAARRGGBB words are B, G, R, A bytes in little-endian memory
+    static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "Frame pixels are written as BGRA bytes");
+    bool ok = png_image_write_to_file(&image, path.c_str(), 0, frame.pixels.data(), png_int_32(frame.width) * 4,
+                                      nullptr) != 0;
+    png_image_free(&image);
+    return ok;
+}
+
+}  // namespace softdx
+
+// ---- window functions ------------------------------------------------------------
+using softdx::Call;
+
+extern "C" SOFTDX_API BOOL GetClientRect(HWND window, LPRECT rect) {
+    Call call("GetClientRect", "");
+    call.Arg("window", double(reinterpret_cast<uintptr_t>(window)));
+    return call.Run([&]() -> HRESULT {
+        const softdx::Window* w = softdx::FindWindow(window);
+        if (!w || !rect) return FALSE;
+        *rect = {0, 0, w->width, w->height};
+        return TRUE;
+    });
+}
+
+extern "C" SOFTDX_API BOOL ClientToScreen(HWND window, LPPOINT point) {
+    Call call("ClientToScreen", "");
+    call.Arg("window", double(reinterpret_cast<uintptr_t>(window)));
+    if (point) call.Arg("x", point->x).Arg("y", point->y);
+    return call.Run([&]() -> HRESULT {
+        const softdx::Window* w = softdx::FindWindow(window);
+        if (!w || !point) return FALSE;
+        point->x += w->x;
+        point->y += w->y;
+        return TRUE;
+    });
+}

@@ -1,0 +1,85 @@
+// softdx/src/Trace.cpp: the call gate. Each platform entry point counts itself
+// against the injected faults and, while tracing is on, leaves one TraceCall with
+// its named arguments and result. Both cost nothing when unused: no faults and no
+// trace is the state of a benchmark.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "Internal.h"
+
+namespace softdx {
+
+Call::Call(const char* method, const char* object) {
+    Machine& m = M();
+    if (!m.faults.empty()) {
+        for (size_t i = 0; i < m.faults.size();) {
+            Fault& fault = m.faults[i];
+            if (fault.method == method && --fault.remaining <= 0) {
+                if (!faulted_) {
+                    faulted_ = true;
+                    fault_ = fault.result;
+                }
+                m.faults.erase(m.faults.begin() + ptrdiff_t(i));
+                continue;
+            }
+            ++i;
+        }
+    }
+    if (m.tracing) {
+        record_ = true;
+        entry_.method = method;
+        entry_.object = object;
+    }
+}
+
+Call& Call::Rect(const char* prefix, const RECT* rect) {
+    if (!record_ || !rect) return *this;
+    std::string p = prefix;
+    Arg((p + "Left").c_str(), rect->left);
+    Arg((p + "Top").c_str(), rect->top);
+    Arg((p + "Right").c_str(), rect->right);
+    Arg((p + "Bottom").c_str(), rect->bottom);
+    return *this;
+}
+
+void Call::Finish(HRESULT result) {
+    entry_.result = result;
+    M().trace.push_back(std::move(entry_));
+}
+
+double TraceCall::arg(std::string_view name) const {
+    for (const auto& [key, value] : args)
+        if (key == name) return value;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string TraceCall::text() const {
+    std::string out = method + "(";
+    char number[64];
+    for (size_t i = 0; i < args.size(); ++i) {
+        double v = args[i].second;
+        if (v == std::floor(v) && std::fabs(v) < 1e15)
+            std::snprintf(number, sizeof number, "%lld", static_cast<long long>(v));
+        else
+            std::snprintf(number, sizeof number, "%g", v);
+        out += (i ? ", " : "") + args[i].first + "=" + number;
+    }
+    if (result < 0)
+        std::snprintf(number, sizeof number, ") = 0x%08X", static_cast<unsigned>(result));
+    else
+        std::snprintf(number, sizeof number, ") = %d", static_cast<int>(result));
+    return out + number;
+}
+
+void EnableTrace(bool on) { M().tracing = on; }
+const std::vector<TraceCall>& Trace() { return M().trace; }
+void ClearTrace() { M().trace.clear(); }
+
+void FailCall(std::string_view method, HRESULT result, int nth) {
+    M().faults.push_back({std::string(method), result, nth < 1 ? 1 : nth});
+}
+
+void ClearFaults() { M().faults.clear(); }
+
+}  // namespace softdx
