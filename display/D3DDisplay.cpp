@@ -9,6 +9,10 @@
 #include "device/DrawState.h"
 #include "device/Primitives.h"
 #include "image/Picture.h"
+#include "text/FontTable.h"
+#include "text/GlyphCache.h"
+#include "text/LineBreak.h"
+#include "text/Markup.h"
 
 #include <new>
 
@@ -59,10 +63,25 @@ HRESULT D3DDisplay::Close() {
     return device.Close();
 }
 
-// Not wired yet. Fonts open in the order small [0], large [0], small [1], large [1] with
-// atlas size 512, and close in the same order.
-void D3DDisplay::OpenFonts() {}
-void D3DDisplay::CloseFonts() {}
+// Fonts open in the order small [0], large [0], small [1], large [1] with atlas
+// size 512, and close in the same order. A font that fails to open stays closed
+// and changes no result.
+void D3DDisplay::OpenFonts() {
+    OpenFont(smallFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12]);
+    OpenFont(largeFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16]);
+    OpenFont(smallFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12Y]);
+    OpenFont(largeFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16Y]);
+}
+
+// The glyph atlases are textures of the device about to close: they go with it,
+// so that the next opening draws from atlases of its own device.
+void D3DDisplay::CloseFonts() {
+    CloseFont(smallFonts[0]);
+    CloseFont(largeFonts[0]);
+    CloseFont(smallFonts[1]);
+    CloseFont(largeFonts[1]);
+    ReleaseGlyphCaches();
+}
 
 // Every picture still in the picture table, handle by handle from 1 upward.
 void D3DDisplay::ReleaseAllPictures() { ::ReleaseAllPictures(); }
@@ -118,22 +137,28 @@ HRESULT D3DDisplay::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 // ---- text ------------------------------------------------------------------------
-// Not wired yet: neutral answers.
-int32_t D3DDisplay::DrawText(int32_t, int32_t, const char*, uint32_t, int32_t) { return 0; }
-int32_t D3DDisplay::DrawTextBox(int32_t, int32_t, int32_t, int32_t, const char*, int32_t, int32_t, uint32_t,
-                                uint32_t) {
-    return 0;
+int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t color, int32_t size) {
+    return ::DrawText(Text(), x, y, text, color, size);
 }
-int32_t D3DDisplay::DrawMarkedTextBox(int32_t, int32_t, int32_t, int32_t, const char*, int32_t, int32_t,
-                                      uint32_t) {
-    return 0;
+int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
+                                int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
+    return ::DrawTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, color, align);
 }
-uint32_t D3DDisplay::SetTextColor(int32_t, uint32_t) { return 0; }
-int32_t D3DDisplay::SetFontStyle(int32_t) { return 0; }
-void D3DDisplay::ParseMarkup(const char*, char*) {}
-int32_t D3DDisplay::MeasureText(const char*, int32_t, int32_t, int32_t*, int32_t*) { return 0; }
-int32_t D3DDisplay::WrapText(const char*, int32_t, int32_t, int32_t) { return 0; }
-uint32_t D3DDisplay::GetTextColor(int32_t) { return 0; }
+int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
+                                      int32_t size, int32_t lineSpacing, uint32_t align) {
+    return ::DrawMarkedTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, align);
+}
+uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) { return ::SetTextColor(textColors, index, color); }
+int32_t D3DDisplay::SetFontStyle(int32_t style) { return ::SetFontStyle(fontStyle, style); }
+void D3DDisplay::ParseMarkup(const char* text, char* plain) { ::ParseMarkup(text, plain); }
+int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width,
+                                int32_t* height) {
+    return ::MeasureText(text, size, lineSpacing, width, height);
+}
+int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
+    return ::WrapText(text, boxWidth, size, lineSpacing);
+}
+uint32_t D3DDisplay::GetTextColor(int32_t index) { return ::GetTextColor(textColors, index); }
 
 // ---- reserved slots ----------------------------------------------------------------
 HRESULT D3DDisplay::Reserved5() { return E_NOTIMPL; }

@@ -6,6 +6,9 @@
 
 #include <d3ddisplay/IDisplay.h>
 #include "device/RenderDevice.h"
+#include "text/BitmapFont.h"
+#include "text/TextDrawing.h"
+#include "text/TextStyle.h"
 
 class D3DDisplay final : public IDisplay {
 public:
@@ -72,12 +75,16 @@ private:
     void OpenFonts();
     void CloseFonts();
     void ReleaseAllPictures();
+    // The text code's view of the members below.
+    DisplayText Text() { return {smallFonts, largeFonts, &textColors, &fontStyle}; }
 
     // Members in this order. The fonts come first (small [0], [1], large [0],
     // [1], indexed by font style), before the device.
-    // -- fonts: smallFonts[2], largeFonts[2] --
+    BitmapFont smallFonts[2];  // 12 pixels
+    BitmapFont largeFonts[2];  // 16 pixels
     RenderDevice device;
-    // -- text colours (ColorTable, all 0xFFFFFFFF) and font style (0) --
+    ColorTable textColors;     // all 0xFFFFFFFF
+    int32_t fontStyle = 0;
 };
 
 // The one display object, null when there is none. Text markup switches the

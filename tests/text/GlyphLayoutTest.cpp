@@ -1,0 +1,109 @@
+// A line laid out into codes and quads: sizes and scales of the two fonts, the
+// unscaled 12-pixel font at sizes 13 and 14, pen advances, texture coordinates
+// of the cells, and cutting after 256 characters.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/BitmapFont.h"
+#include "text/GlyphCache.h"
+#include "text/GlyphLayout.h"
+#include "text/TextTables.h"
+
+namespace {
+
+std::vector<uint32_t> Codes() { return {GlyphCodes, GlyphCodes + GlyphCount}; }
+
+TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<uint32_t> codes;
+    } cases[] = {
+        {"ASCII", "AB", {0x41, 0x42}},
+        {"double-byte", "\xB0\xA1x", {0xB0A1, 'x'}},
+        {"a lone lead byte at the end is '#'", "A\xB0", {0x41, 0x23}},
+        {"0x80 is a byte of its own here", "\x80" "A", {0x80, 0x41}},
+        {"0x81 leads", "\x81\x40", {0x8140}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        TextToCodes(c.text.c_str());
+        EXPECT_EQ(Codes(), c.codes) << c.label;
+        EXPECT_EQ(GlyphCodes[GlyphCount], 0u) << c.label;
+    }
+    TextToCodes(nullptr);
+    EXPECT_EQ(GlyphCount, 0);
+}
+
+TEST(TextToCodes, ALongTextIsCutAfter256Characters) {
+    TextToCodes(std::string(300, 'a').c_str());
+    EXPECT_EQ(GlyphCount, 256);
+    EXPECT_EQ(GlyphCodes[256], 0u);
+    std::string han;
+    for (int i = 0; i < 200; ++i) han += "\xB0\xA1";
+    TextToCodes(("x" + han).c_str());
+    EXPECT_EQ(GlyphCount, 256);
+    EXPECT_EQ(GlyphCodes[255], 0xB0A1u);
+}
+
+struct LayoutCase {
+    const char* label;
+    int32_t pixelSize;
+    float scale;
+    float quadSize;    // width and height of every quad
+    float topOffset;   // quad top minus y
+    float penDouble;   // advance after a double-byte character
+};
+
+TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
+    const LayoutCase cases[] = {
+        {"size 12: unscaled", 12, 12 * 0.083333336f, 12, 0, 12},
+        {"size 13: 12-pixel glyphs one lower", 12, 13 * 0.083333336f, 12, 1, 13},
+        {"size 14: 12-pixel glyphs one lower", 12, 14 * 0.083333336f, 12, 1, 14},
+        {"size 15: scaled", 12, 15 * 0.083333336f, 15, 0, 15},
+        {"size 10: scaled down", 12, 10 * 0.083333336f, 10, 0, 10},
+        {"size 16: unscaled large font", 16, 1.0f, 16, 0, 16},
+        {"size 24: large font scaled", 16, 1.5f, 24, 0, 24},
+        {"size 20: large font scaled", 16, 1.25f, 20, 0, 20},
+    };
+    for (const auto& c : cases) {
+        auto renderer = std::make_unique<FontRenderer>();
+        renderer->pixelSize = c.pixelSize;
+        renderer->reader.pixelSize = c.pixelSize;
+        renderer->reader.charset = &GBKRange;
+        renderer->style = 0;
+        renderer->cache = SelectGlyphCache(c.pixelSize, renderer->atlasWidth, renderer->atlasHeight);
+        ASSERT_NE(renderer->cache, nullptr);
+
+        LayoutGlyphs(*renderer, 10.0f, 20.0f, "A\xB0\xA1" "B", c.scale);
+        ASSERT_EQ(GlyphCount, 3) << c.label;
+        const float x[3] = {10.0f, 10.0f + c.penDouble / 2, 10.0f + c.penDouble * 1.5f};
+        for (int i = 0; i < 3; ++i) {
+            const GlyphQuad& q = GlyphQuads[i];
+            EXPECT_NEAR(q.corners[0].x, x[i], 1e-4) << c.label << " glyph " << i;
+            EXPECT_NEAR(q.corners[0].y, 20.0f + c.topOffset, 1e-4) << c.label;
+            EXPECT_FLOAT_EQ(q.corners[2].x - q.corners[0].x, c.quadSize) << c.label;
+            EXPECT_FLOAT_EQ(q.corners[2].y - q.corners[0].y, c.quadSize) << c.label;
+            // Corner order: top-left, top-right, bottom-right, bottom-left.
+            EXPECT_EQ(q.corners[1].y, q.corners[0].y);
+            EXPECT_EQ(q.corners[1].x, q.corners[2].x);
+            EXPECT_EQ(q.corners[3].x, q.corners[0].x);
+            EXPECT_EQ(q.corners[3].y, q.corners[2].y);
+            for (const GlyphCorner& corner : q.corners) EXPECT_EQ(corner.z, 0.0f);
+            // The cell's rectangle in the atlas, as fractions of 512.
+            const GlyphCell* cell = GlyphCells[i];
+            ASSERT_NE(cell, nullptr);
+            EXPECT_FLOAT_EQ(q.corners[0].u * 512, float(cell->x));
+            EXPECT_FLOAT_EQ(q.corners[0].v * 512, float(cell->y));
+            EXPECT_FLOAT_EQ(q.corners[2].u * 512, float(cell->x + c.pixelSize));
+            EXPECT_FLOAT_EQ(q.corners[2].v * 512, float(cell->y + c.pixelSize));
+        }
+        ReleaseGlyphCaches();
+    }
+}
+
+}  // namespace
