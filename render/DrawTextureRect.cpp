@@ -33,7 +33,11 @@ void DrawTextureRect(const Texture& texture, int32_t dx, int32_t dy, int32_t dw,
         SubmitQuad(QuadVertices);
         return;
     }
-    const PixelRect bounds{TruncToInt(left), TruncToInt(top), TruncToInt(right - left), TruncToInt(bottom - top)};
+    // The quad's corners sit half a pixel off, so the pixels it covers are the
+    // destination rectangle itself; clipping works on those pixels, and a cut
+    // keeps the half-pixel shift, so that a glyph crossing the clip edge shows
+    // exactly its texels inside the clip and nothing of its atlas neighbours.
+    const PixelRect bounds{dx, dy, dw, dh};
     const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
     const PixelRect inside = Intersect(clip, bounds);
     if (inside.width == 0 || inside.height == 0) return;
@@ -41,6 +45,6 @@ void DrawTextureRect(const Texture& texture, int32_t dx, int32_t dy, int32_t dw,
         SubmitQuad(QuadVertices);
         return;
     }
-    CutQuad(ClippedVertices, inside, QuadSpan{left, right, top, bottom, uLeft, uRight, vTop, vBottom});
+    CutQuad(ClippedVertices, inside, QuadSpan{left, right, top, bottom, uLeft, uRight, vTop, vBottom}, -0.5f);
     SubmitQuad(ClippedVertices);
 }

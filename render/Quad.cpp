@@ -20,15 +20,16 @@ int32_t TruncToInt(float value) {
     return int32_t(value);
 }
 
-void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span) {
+void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span, float shift) {
     auto u = [&](float px) {
         return ((px - span.left) * span.uRight + (span.right - px) * span.uLeft) / (span.right - span.left);
     };
     auto v = [&](float py) {
         return ((py - span.top) * span.vBottom + (span.bottom - py) * span.vTop) / (span.bottom - span.top);
     };
-    const float left = float(inside.x), top = float(inside.y);
-    const float right = float(int64_t(inside.x) + inside.width), bottom = float(int64_t(inside.y) + inside.height);
+    const float left = float(inside.x) + shift, top = float(inside.y) + shift;
+    const float right = float(int64_t(inside.x) + inside.width) + shift;
+    const float bottom = float(int64_t(inside.y) + inside.height) + shift;
     vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, u(left), v(bottom));
     vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, u(left), v(top));
     vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, u(right), v(bottom));

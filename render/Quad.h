@@ -23,6 +23,7 @@ struct QuadSpan {
     float uLeft, uRight, vTop, vBottom;
 };
 
-// Fills `vertices` with the part `inside` of a quad, at whole pixels, its texture
-// coordinates taken linearly along the span so the texture does not move.
-void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span);
+// Fills `vertices` with the part `inside` of a quad, its corners at inside's
+// edges plus `shift`, its texture coordinates taken linearly along the span so
+// the texture does not move.
+void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span, float shift = 0.0f);
