@@ -291,7 +291,7 @@ TEST_F(FontsheetTool, SummarisesWhichFontGaveWhichCodes) {
     args.push_back("--list-missing");
     return args;
   }());
-  EXPECT_EQ(r.out.find("more"), std::string::npos);
+  EXPECT_EQ(r.out.find(" more\n"), std::string::npos);
   EXPECT_NE(r.out.find("FE4F U+FA29"), std::string::npos);
 }
 

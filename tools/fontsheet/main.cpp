@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
 
   SheetImage sheet(SheetWidth(o.size, o.depth), SheetHeight(o.size));
   std::vector<const Glyph*> cut, blank;
-  long cutPixels = 0;
+  long cutPixels = 0, cutStrong = 0;
   for (const Glyph& g : glyphs) {
     if (g.font < 0) continue;
     if (g.inkRight < g.inkLeft) {
@@ -297,7 +297,10 @@ int main(int argc, char** argv) {
         uint8_t v = g.image.coverage[static_cast<size_t>(y) * g.image.width + x];
         if (!v) continue;
         int cx = dx + x, cy = dy + y;
-        if (cx < 0 || cx >= cellWidth || cy < 0 || cy >= o.size) ++lost;
+        if (cx < 0 || cx >= cellWidth || cy < 0 || cy >= o.size) {
+          ++lost;
+          cutStrong += v >= 8;
+        }
         else sheet.Set(cell.x + cx, cell.y + cy, v);
       }
     if (lost) {
@@ -341,7 +344,9 @@ int main(int argc, char** argv) {
   };
   list("missing codes", missing, o.listMissing ? missing.size() : 40);
   list("covered but blank", blank, 40);
-  if (!cut.empty()) std::printf("ink cut off at the cell's edge: %ld pixels in %zu glyphs\n", cutPixels, cut.size());
+  if (!cut.empty())
+    std::printf("ink cut off at the cell's edge: %ld pixels (%ld of them at coverage 8 or more) in %zu glyphs\n",
+                cutPixels, cutStrong, cut.size());
   list("glyphs cut off", cut, 40);
   return 0;
 }
