@@ -1,0 +1,158 @@
+// tests/win/WinHost.cpp: the Windows host. Loads d3ddisplay.dll as a game would
+// (LoadLibrary, GetProcAddress), opens the display windowed on a real window,
+// draws every conformance scene and reads each presented frame back from the
+// window with GDI into a DIB section, writing it as <out>/<scene>.bmp.
+//   win_host.exe <out dir> [scene ...]      (all scenes when none is named)
+// Reading back goes through the window's device context by default; with
+// D3D_CAPTURE=screen it copies the client area from the screen instead.
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include "Scenes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) return 1;  // the display owns every pixel of the client area
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+void PumpMessages() {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+HWND OpenWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "d3ddisplay_win_host";
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClassA(&windowClass);
+    // A popup has no frame, so its client area is the whole window at the screen's origin.
+    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "d3ddisplay conformance", WS_POPUP | WS_VISIBLE, 0, 0,
+                                  kSceneWidth, kSceneHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
+    if (window) {
+        ShowWindow(window, SW_SHOW);
+        UpdateWindow(window);
+        SetForegroundWindow(window);
+        PumpMessages();
+    }
+    return window;
+}
+
+// The client area as it is shown now, through a top-down 32-bit DIB section.
+bool ReadClientArea(HWND window, bool fromScreen, FramePixels& frame) {
+    RECT client;
+    GetClientRect(window, &client);
+    int width = client.right - client.left, height = client.bottom - client.top;
+    POINT origin = {0, 0};
+    ClientToScreen(window, &origin);
+
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC source = GetDC(fromScreen ? nullptr : window);
+    HDC memory = CreateCompatibleDC(source);
+    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = bitmap && bits;
+    if (ok) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, width, height, source, fromScreen ? origin.x : 0, fromScreen ? origin.y : 0,
+                    SRCCOPY) != 0;
+        GdiFlush();
+        frame.width = width, frame.height = height;
+        frame.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(width) * size_t(height));
+        for (uint32_t& p : frame.pixels) p |= 0xFF000000u;
+        SelectObject(memory, old);
+    }
+    if (bitmap) DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(fromScreen ? nullptr : window, source);
+    return ok;
+}
+
+template <class Function>
+bool Lookup(HMODULE module, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+    if (!function) std::fprintf(stderr, "d3ddisplay.dll exports no %s\n", name);
+    return function != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: win_host <out dir> [scene ...]\n");
+        return 2;
+    }
+    std::string out = argv[1];
+    CreateDirectoryA(out.c_str(), nullptr);
+    const char* capture = std::getenv("D3D_CAPTURE");
+    bool fromScreen = capture && std::strcmp(capture, "screen") == 0;
+
+    HMODULE module = LoadLibraryA("d3ddisplay.dll");
+    if (!module) {
+        std::fprintf(stderr, "LoadLibrary(d3ddisplay.dll) failed: %lu\n", GetLastError());
+        return 1;
+    }
+    IDisplay* (*createDisplay)() = nullptr;
+    void (*destroyDisplay)(IDisplay*) = nullptr;
+    ImageFunctions images;
+    if (!Lookup(module, "CreateDisplayDXD3D", createDisplay) || !Lookup(module, "DestroyDisplayDXD3D", destroyDisplay) ||
+        !Lookup(module, "CreateImage", images.create) || !Lookup(module, "DestroyImage", images.destroy))
+        return 1;
+
+    HWND window = OpenWindow();
+    if (!window) {
+        std::fprintf(stderr, "CreateWindow failed: %lu\n", GetLastError());
+        return 1;
+    }
+    IDisplay* display = createDisplay();
+    HRESULT opened = display ? display->OpenWindowed(window, kSceneMode) : E_FAIL;
+    if (opened != 0) {
+        std::fprintf(stderr, "OpenWindowed failed: 0x%08lx\n", static_cast<unsigned long>(opened));
+        return 1;
+    }
+
+    int failures = 0;
+    for (const Scene& scene : Scenes()) {
+        bool wanted = argc == 2;
+        for (int i = 2; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
+        if (!wanted) continue;
+        scene.draw(*display, images);
+        // The present may still be on its way to the window; let it land.
+        PumpMessages();
+        Sleep(100);
+        PumpMessages();
+        FramePixels frame;
+        std::string path = out + "\\" + scene.name + ".bmp";
+        if (!ReadClientArea(window, fromScreen, frame) || !WriteFrameBmp(path, frame)) {
+            std::fprintf(stderr, "%s: could not read back or write the frame\n", scene.name);
+            ++failures;
+            continue;
+        }
+        std::printf("%s\n", scene.name);
+    }
+
+    HRESULT closed = display->Close();
+    if (closed != 0) std::fprintf(stderr, "Close returned 0x%08lx\n", static_cast<unsigned long>(closed));
+    destroyDisplay(display);
+    DestroyWindow(window);
+    FreeLibrary(module);
+    return failures == 0 ? 0 : 1;
+}
