@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -293,6 +294,26 @@ TEST_F(FontsheetTool, SummarisesWhichFontGaveWhichCodes) {
   }());
   EXPECT_EQ(r.out.find(" more\n"), std::string::npos);
   EXPECT_NE(r.out.find("FE4F U+FA29"), std::string::npos);
+}
+
+TEST_F(FontsheetTool, ReadsGzippedFonts) {
+  // X11 bitmap fonts ship gzipped; the sheet must not depend on it.
+  const std::string plain = Slurp(Path("main.bdf"));
+  gzFile gz = gzopen(Path("main.bdf.gz").c_str(), "wb9");
+  ASSERT_NE(gz, nullptr);
+  ASSERT_EQ(gzwrite(gz, plain.data(), static_cast<unsigned>(plain.size())), static_cast<int>(plain.size()));
+  ASSERT_EQ(gzclose(gz), Z_OK);
+  ASSERT_EQ(Tool({"--size", "12", "--depth", "1", "--font", Path("main.bdf"), "-o", Path("plain.bmp")}).exitCode, 0);
+  ToolRun r = Tool({"--size", "12", "--depth", "1", "--font", Path("main.bdf.gz"), "-o", Path("gzipped.bmp")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(Slurp(Path("plain.bmp")) == Slurp(Path("gzipped.bmp")));
+
+  // Cut short: the tool says so rather than reading half a font.
+  const std::string whole = Slurp(Path("main.bdf.gz"));
+  std::ofstream(Path("cut.bdf.gz"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+  r = Tool({"--size", "12", "--depth", "1", "--font", Path("cut.bdf.gz"), "-o", Path("cut.bmp")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the gzip data is damaged or cut short"), std::string::npos) << r.err;
 }
 
 TEST_F(FontsheetTool, GivesTheSameBytesEveryRun) {

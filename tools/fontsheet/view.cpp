@@ -28,6 +28,9 @@ Reports a GBK glyph sheet's header and which cells hold ink. With --png, draws e
 cell, a single-byte one half a cell), K times magnified (default 4), on cells shaded in
 turn. --baseline N tints row N of each cell, the first row below a baseline with N
 rows above it.
+
+Exits with 1 when the sheet cannot be read or holds ink outside the cells the display
+reads (other single bytes, the right half of a single-byte cell, undefined codes).
 )";
 
 struct Cell {
