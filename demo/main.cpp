@@ -14,6 +14,7 @@
 #include <string>
 
 #include "FrameWindow.h"
+#include "PictureScene.h"
 
 namespace {
 
@@ -80,11 +81,19 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    PictureScene pictures;
+    if (!pictures.Create(display, "demo/assets"))
+        std::fprintf(stderr, "demo: some pictures are missing (run from the project root)\n");
+
     for (int frame = 0; frame < options.frames; ++frame) {
         if (!shown.Pump()) break;
         display->Clear(FrameColor(frame, options.frames));
-        if (display->BeginScreen() == 0) display->EndScreen();
+        if (display->BeginScreen() == 0) {
+            pictures.Draw(display, frame, options.frames);
+            display->EndScreen();
+        }
     }
+    pictures.Release(display);
 
     std::filesystem::path out(options.out);
     std::error_code ignored;
