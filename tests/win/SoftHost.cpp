@@ -74,6 +74,7 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
         FramePixels soft, other;
         bool haveSoft = ReadFrameBmp(softDir + "/" + scene.name + ".bmp", soft);
         bool haveOther = ReadFrameBmp(otherDir + "/" + scene.name + ".bmp", other);
+        if (!haveSoft && !haveOther) continue;  // not drawn this time
         if (!haveSoft || !haveOther || soft.width != other.width || soft.height != other.height) {
             std::printf("%-26s %s\n", scene.name,
                         !haveSoft ? "no softdx frame" : !haveOther ? "no frame from the other platform" : "sizes differ");
