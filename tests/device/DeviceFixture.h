@@ -70,6 +70,22 @@ inline std::vector<std::string> MethodsOnObjects() {
     return methods;
 }
 
+// The first n traced methods: the device's own calls, before the fonts' that
+// follow an open.
+inline std::vector<std::string> FirstMethods(size_t n) {
+    std::vector<std::string> methods = Methods();
+    if (methods.size() > n) methods.resize(n);
+    return methods;
+}
+
+// The trace without the calls on textures (pictures and font atlases).
+inline std::vector<std::string> MethodsOnObjectsButTextures() {
+    std::vector<std::string> methods;
+    for (const softdx::TraceCall& call : softdx::Trace())
+        if (call.object != "texture") methods.push_back(call.object.empty() ? call.method : call.method + "@" + call.object);
+    return methods;
+}
+
 // The nth (1-based) traced call of a method; fails the test if there is none.
 inline const softdx::TraceCall& Call(const std::string& method, int nth = 1) {
     static const softdx::TraceCall none{};

@@ -68,9 +68,10 @@ TEST_F(DeviceTest, WindowedOpenMakesTheCallsInOrderWithTheirValues) {
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 1), 0);
 
-    EXPECT_EQ(Methods(), Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-                               kWindowedSurfaceStep, kDeviceStep, kViewportStep,
-                               {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep}));
+    const auto expected = Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+                                kWindowedSurfaceStep, kDeviceStep, kViewportStep,
+                                {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep});
+    EXPECT_EQ(FirstMethods(expected.size()), expected);
     ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x808}});
     ExpectWindowedSurfaces(800, 600, 1);
     ExpectDeviceViewportAndStates(800, 600);
@@ -83,9 +84,10 @@ TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
     StartTrace();
     ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
 
-    EXPECT_EQ(Methods(), Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-                               kFullScreenSurfaceStep, kDeviceStep, kViewportStep,
-                               {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep}));
+    const auto expected = Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+                                kFullScreenSurfaceStep, kDeviceStep, kViewportStep,
+                                {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep});
+    EXPECT_EQ(FirstMethods(expected.size()), expected);
     ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x811}});
     ExpectArgs(Call("IDirectDraw4::CreateSurface"),
                {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x218}});
@@ -108,7 +110,14 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
         ASSERT_EQ(windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0), 0);
         StartTrace();
         EXPECT_EQ(display->Close(), 0);
-        EXPECT_EQ(MethodsOnObjects(),
+        // Textures (pictures, font atlases) go before the device that made them.
+        const std::vector<std::string> all = MethodsOnObjects();
+        bool deviceReleased = false;
+        for (const std::string& call : all) {
+            deviceReleased |= call.find("@texture") == std::string::npos;
+            if (deviceReleased) EXPECT_EQ(call.find("@texture"), std::string::npos) << call << " after the device";
+        }
+        EXPECT_EQ(MethodsOnObjectsButTextures(),
                   (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
                                             "IDirectDrawSurface4::Release@backbuffer",
                                             "IDirectDrawSurface4::Release@primary", "IDirectDraw4::Release@ddraw4",

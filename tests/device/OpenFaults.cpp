@@ -4,6 +4,8 @@
 // holds the device. Every case ends with nothing left alive in softdx.
 #include "DeviceFixture.h"
 
+#include <algorithm>
+
 #include "device/DeviceState.h"
 
 namespace {
@@ -49,10 +51,19 @@ TEST_P(OpenFault, ReturnsTheFailingCallsResultStopsThereAndCloseFreesWhatWasMade
     HRESULT result = fault.windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0);
 
     EXPECT_EQ(result, fault.expected);
-    ASSERT_FALSE(softdx::Trace().empty());
-    const softdx::TraceCall& last = softdx::Trace().back();
-    EXPECT_EQ(last.method, fault.method) << "the open went on after the failure";
-    EXPECT_EQ(last.result, kRefused);
+    // The device open stops at the refused call; only the fonts, which open
+    // whatever the device said, may make textures after it.
+    const std::vector<softdx::TraceCall>& trace = softdx::Trace();
+    auto failed = std::find_if(trace.begin(), trace.end(), [&](const softdx::TraceCall& call) {
+        return call.method == fault.method && call.result == kRefused;
+    });
+    ASSERT_NE(failed, trace.end());
+    for (auto call = failed + 1; call != trace.end(); ++call) {
+        bool texture = call->object == "texture" ||
+                       (call->method == "IDirectDraw4::CreateSurface" &&
+                        (DWORD(call->arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
+        EXPECT_TRUE(texture) << "the open went on after the failure: " << call->text();
+    }
     // The size was stored before the first step.
     EXPECT_EQ(display->GetScreenWidth(), 640);
     EXPECT_EQ(display->Close(), 0);
@@ -127,7 +138,12 @@ TEST_P(TextureLimitCut, MaximaAboveFiveHundredTwelveAreCut) {
 INSTANTIATE_TEST_SUITE_P(Limits, TextureLimitCut,
                          ::testing::Values(LimitCase{1, 2048, 2048, 512, 512}, LimitCase{1, 256, 256, 256, 256},
                                            LimitCase{8, 512, 513, 512, 512}, LimitCase{2, 1024, 128, 512, 128},
-                                           LimitCase{0, 0, 0, 0, 0}));
+                                           LimitCase{0, 0, 0, 0, 0}),
+                         [](const auto& info) {
+                             const LimitCase& c = info.param;
+                             return "Min" + std::to_string(c.minSide) + "Max" + std::to_string(c.maxWidth) + "x" +
+                                    std::to_string(c.maxHeight);
+                         });
 
 // The limits come from the hardware description even when the software device
 // was made.
@@ -215,9 +231,10 @@ TEST_F(DeviceTest, OpeningAnOpenDisplayClosesItFirst) {
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 1), 0);
     const std::vector<std::string> methods = Methods();
-    ASSERT_GE(methods.size(), 8u);
-    EXPECT_EQ(methods[6], "IDirectDraw::Release");
-    EXPECT_EQ(methods[7], "DirectDrawCreate");
+    auto created = std::find(methods.begin(), methods.end(), "DirectDrawCreate");
+    ASSERT_NE(created, methods.end());
+    ASSERT_NE(created, methods.begin());
+    EXPECT_EQ(*(created - 1), "IDirectDraw::Release") << "the old DirectDraw object goes before the new one is made";
     EXPECT_EQ(display->IsWindowed(), 1);
     EXPECT_EQ(display->GetScreenWidth(), 800);
     display->Clear(0xFF00FF00);
