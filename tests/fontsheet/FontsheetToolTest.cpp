@@ -229,10 +229,11 @@ TEST_F(FontsheetTool, PlacesGlyphsOnTheBaselinesAsked) {
     int singleByteShift;
     const char* baselineLine;
   } cases[] = {
-      {{}, 0, 0, "baseline: 10 rows above it, single-byte 10"},
+      {{}, 0, 0, "baseline: 10 rows above it (auto), single-byte 10 (auto)"},
+      {{"--baseline", "10"}, 0, 0, "baseline: 10 rows above it, single-byte 10"},
       {{"--baseline", "11"}, 1, 1, "baseline: 11 rows above it, single-byte 11"},
       {{"--baseline", "9", "--ascii-baseline", "10"}, -1, 0, "baseline: 9 rows above it, single-byte 10"},
-      {{"--baseline", "auto"}, 0, 0, "baseline: 10 rows above it (auto), single-byte 10 (auto)"},
+      {{"--baseline", "10", "--ascii-baseline", "auto"}, 0, 0, "baseline: 10 rows above it, single-byte 10 (auto)"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--size", "12", "--depth", "1", "--ascii", Path("ascii.bdf"),

@@ -34,8 +34,9 @@ character code, that the display reads as its bitmap font.
   --ascii FILE[:FACE] the font for 0x21..0x7E, tried before the --font fonts. Its glyphs
                       go in the left half of their cells, so it should be half-width.
   --baseline N|auto   the baseline of the double-byte glyphs, as the number of cell rows
-                      above it (0 to N); auto picks the one that keeps the most ink
-                      inside the cells. Default: N - N/6 (10 for 12 pixels, 14 for 16).
+                      above it (0 to N). auto (the default) picks the one that keeps
+                      the most ink inside the cells, and of equals the one nearest
+                      N - N/6; the summary shows the rows chosen.
   --ascii-baseline N|auto
                       the same for the single-byte glyphs; default: as --baseline.
                       Fonts of different designs may need different rows.
@@ -48,7 +49,7 @@ Cells of single-byte codes other than 0x21..0x7E stay blank. The output depends 
 the arguments, the fonts and FreeType's rendering: the same run gives the same bytes.
 
 Example:
-  fontsheet --size 12 --depth 1 --baseline 10 --ascii 6x12.pcf.gz \
+  fontsheet --size 12 --depth 1 --baseline 11 --ascii-baseline 10 --ascii 6x12.pcf.gz \
             --font wenquanyi_9pt.pcf --font wqy-zenhei.ttc:2 -o GBK12.bmp
 )";
 
@@ -135,7 +136,7 @@ int ParseArguments(int argc, char** argv, Options& o) {
   if (o.depth == 0) return UsageError("--depth is required");
   if (o.fonts.empty()) return UsageError("at least one --font is required");
   if (o.output.empty()) return UsageError("-o (the sheet to write) is required");
-  if (!o.baseline.given) o.baseline.row = o.size - o.size / 6;
+  if (!o.baseline.given) o.baseline.automatic = true;
   if (!o.asciiBaseline.given) o.asciiBaseline = o.baseline;
   for (const Options::Baseline* b : {&o.baseline, &o.asciiBaseline})
     if (!b->automatic && b->row > o.size)
