@@ -82,13 +82,13 @@ std::string FaceName(FT_Face f) {
 
 }  // namespace
 
-std::string FontSpec::Name() const {
+std::string FontSource::Name() const {
   return faceIndex == 0 ? path : path + ":" + std::to_string(faceIndex);
 }
 
-bool ParseFontSpec(const std::string& text, FontSpec& spec, std::string& error) {
-  spec = {};
-  spec.path = text;
+bool ParseFontSource(const std::string& text, FontSource& source, std::string& error) {
+  source = {};
+  source.path = text;
   size_t colon = text.rfind(':');
   if (colon != std::string::npos && colon + 1 < text.size() &&
       text.find_first_not_of("0123456789", colon + 1) == std::string::npos) {
@@ -96,10 +96,10 @@ bool ParseFontSpec(const std::string& text, FontSpec& spec, std::string& error) 
       error = "face index in '" + text + "' is too large";
       return false;
     }
-    spec.path = text.substr(0, colon);
-    spec.faceIndex = std::stoi(text.substr(colon + 1));
+    source.path = text.substr(0, colon);
+    source.faceIndex = std::stoi(text.substr(colon + 1));
   }
-  if (spec.path.empty()) {
+  if (source.path.empty()) {
     error = "empty font file name in '" + text + "'";
     return false;
   }
@@ -133,48 +133,48 @@ int GlyphImage::Ink() const {
   return n;
 }
 
-std::unique_ptr<FontFace> FontFace::Open(FT_Library library, const FontSpec& spec, int pixelSize,
+std::unique_ptr<FontFace> FontFace::Open(FT_Library library, const FontSource& source, int pixelSize,
                                          bool monochrome, Hinting hinting, std::string& error) {
   std::unique_ptr<FontFace> font(new FontFace);
-  font->spec_ = spec;
-  if (!ReadWholeFile(spec.path, font->data_, error)) return nullptr;
-  if (IsGzip(font->data_) && !Inflate(spec.path, font->data_, error)) return nullptr;
+  font->source_ = source;
+  if (!ReadWholeFile(source.path, font->data_, error)) return nullptr;
+  if (IsGzip(font->data_) && !Inflate(source.path, font->data_, error)) return nullptr;
 
   const auto* bytes = font->data_.data();
   const auto size = static_cast<FT_Long>(font->data_.size());
   FT_Face probe = nullptr;
   if (FT_Error e = FT_New_Memory_Face(library, bytes, size, -1, &probe)) {
-    error = "cannot read font '" + spec.path + "': " + FreeTypeErrorText(e);
+    error = "cannot read font '" + source.path + "': " + FreeTypeErrorText(e);
     return nullptr;
   }
   const FT_Long faces = probe->num_faces;
   FT_Done_Face(probe);
-  if (spec.faceIndex >= faces) {
-    error = "font '" + spec.path + "' has no face " + std::to_string(spec.faceIndex) + "; its " +
+  if (source.faceIndex >= faces) {
+    error = "font '" + source.path + "' has no face " + std::to_string(source.faceIndex) + "; its " +
             std::to_string(faces) + (faces == 1 ? " face is:" : " faces are:");
     for (FT_Long i = 0; i < faces; ++i) {
       FT_Face f = nullptr;
       if (FT_New_Memory_Face(library, bytes, size, i, &f) == 0) {
-        error += "\n  " + spec.path + ":" + std::to_string(i) + "  " + FaceName(f);
+        error += "\n  " + source.path + ":" + std::to_string(i) + "  " + FaceName(f);
         FT_Done_Face(f);
       }
     }
     return nullptr;
   }
-  if (FT_Error e = FT_New_Memory_Face(library, bytes, size, spec.faceIndex, &font->face_)) {
-    error = "cannot read face " + std::to_string(spec.faceIndex) + " of '" + spec.path +
+  if (FT_Error e = FT_New_Memory_Face(library, bytes, size, source.faceIndex, &font->face_)) {
+    error = "cannot read face " + std::to_string(source.faceIndex) + " of '" + source.path +
             "': " + FreeTypeErrorText(e);
     return nullptr;
   }
   FT_Face face = font->face_;
   if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
-    error = "font '" + spec.Name() + "' has no Unicode character map";
+    error = "font '" + source.Name() + "' has no Unicode character map";
     return nullptr;
   }
 
   if (FT_IS_SCALABLE(face)) {
     if (FT_Error e = FT_Set_Pixel_Sizes(face, 0, pixelSize)) {
-      error = "cannot set font '" + spec.Name() + "' to " + std::to_string(pixelSize) +
+      error = "cannot set font '" + source.Name() + "' to " + std::to_string(pixelSize) +
               " pixels: " + FreeTypeErrorText(e);
       return nullptr;
     }
@@ -186,7 +186,7 @@ std::unique_ptr<FontFace> FontFace::Open(FT_Library library, const FontSpec& spe
     for (int i = 0; i < face->num_fixed_sizes && match < 0; ++i)
       if (face->available_sizes[i].height == pixelSize) match = i;
     if (match < 0 || FT_Select_Size(face, match) != 0) {
-      error = "font '" + spec.Name() + "' has no " + std::to_string(pixelSize) + "-pixel strike";
+      error = "font '" + source.Name() + "' has no " + std::to_string(pixelSize) + "-pixel strike";
       if (face->num_fixed_sizes > 0) {
         error += " (it has";
         for (int i = 0; i < face->num_fixed_sizes; ++i)
@@ -221,7 +221,7 @@ bool FontFace::Render(char32_t c, GlyphImage& out, std::string& error) const {
   if (e != 0) {
     char hex[16];
     std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
-    error = "font '" + spec_.Name() + "' cannot render " + hex + ": " + FreeTypeErrorText(e);
+    error = "font '" + source_.Name() + "' cannot render " + hex + ": " + FreeTypeErrorText(e);
     return false;
   }
   const FT_GlyphSlot g = face_->glyph;

@@ -15,13 +15,13 @@
 namespace fontsheet {
 
 // A font as the user names it: "file" or "file:face" for a face of a collection.
-struct FontSpec {
+struct FontSource {
   std::string path;
   int faceIndex = 0;
   std::string Name() const;  // as the user wrote it, for messages and the summary
 };
 // Parses "file[:face]". The suffix counts as a face index only when it is all digits.
-bool ParseFontSpec(const std::string& text, FontSpec& spec, std::string& error);
+bool ParseFontSource(const std::string& text, FontSource& source, std::string& error);
 
 enum class Hinting { Normal, Light, None };
 
@@ -37,8 +37,8 @@ struct GlyphImage {
 
 class FontFace {
  public:
-  // Opens spec for pixelSize; monochrome asks for 1-bit rendering (and hinting for it).
-  static std::unique_ptr<FontFace> Open(FT_Library library, const FontSpec& spec, int pixelSize,
+  // Opens source for pixelSize; monochrome asks for 1-bit rendering (and hinting for it).
+  static std::unique_ptr<FontFace> Open(FT_Library library, const FontSource& source, int pixelSize,
                                         bool monochrome, Hinting hinting, std::string& error);
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -47,12 +47,12 @@ class FontFace {
   bool HasChar(char32_t c) const;
   bool Render(char32_t c, GlyphImage& out, std::string& error) const;
 
-  const FontSpec& Spec() const { return spec_; }
+  const FontSource& Source() const { return source_; }
   std::string Description() const;  // family, style and the strike or outline used
 
  private:
   FontFace() = default;
-  FontSpec spec_;
+  FontSource source_;
   std::vector<unsigned char> data_;  // FreeType reads the face from here; outlives face_
   FT_Face face_ = nullptr;
   int32_t loadFlags_ = 0;

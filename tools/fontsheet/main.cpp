@@ -56,9 +56,9 @@ Example:
 struct Options {
   int size = 0;
   int depth = 0;
-  std::vector<FontSpec> fonts;
+  std::vector<FontSource> fonts;
   bool hasAscii = false;
-  FontSpec ascii;
+  FontSource ascii;
   struct Baseline {
     int row = -1;
     bool automatic = false;
@@ -111,11 +111,11 @@ int ParseArguments(int argc, char** argv, Options& o) {
       if (value != "1" && value != "4") return UsageError("--depth must be 1 or 4, not '" + value + "'");
       o.depth = value[0] - '0';
     } else if (arg == "--font" || arg == "--ascii") {
-      FontSpec spec;
-      if (!ParseFontSpec(value, spec, error)) return UsageError(error);
-      if (arg == "--font") o.fonts.push_back(spec);
+      FontSource source;
+      if (!ParseFontSource(value, source, error)) return UsageError(error);
+      if (arg == "--font") o.fonts.push_back(source);
       else if (o.hasAscii) return UsageError("--ascii given twice");
-      else o.ascii = spec, o.hasAscii = true;
+      else o.ascii = source, o.hasAscii = true;
     } else if (arg == "--baseline" || arg == "--ascii-baseline") {
       Options::Baseline& b = arg == "--baseline" ? o.baseline : o.asciiBaseline;
       b.given = true;
@@ -242,10 +242,10 @@ int main(int argc, char** argv) {
 
   // fonts[0] is the ASCII font when there is one; the --font chain follows.
   std::vector<std::unique_ptr<FontFace>> fonts;
-  std::vector<FontSpec> specs = o.fonts;
-  if (o.hasAscii) specs.insert(specs.begin(), o.ascii);
-  for (const FontSpec& spec : specs) {
-    auto font = FontFace::Open(library, spec, o.size, o.depth == 1, o.hinting, error);
+  std::vector<FontSource> sources = o.fonts;
+  if (o.hasAscii) sources.insert(sources.begin(), o.ascii);
+  for (const FontSource& source : sources) {
+    auto font = FontFace::Open(library, source, o.size, o.depth == 1, o.hinting, error);
     if (!font) return Fail(error);
     fonts.push_back(std::move(font));
   }
@@ -329,7 +329,7 @@ int main(int argc, char** argv) {
     std::printf("%s: %zu\n", title, end - begin);
     for (size_t f = 0; f < fonts.size(); ++f)
       if (perFont[f])
-        std::printf("  %6d  %s (%s)\n", perFont[f], fonts[f]->Spec().Name().c_str(), fonts[f]->Description().c_str());
+        std::printf("  %6d  %s (%s)\n", perFont[f], fonts[f]->Source().Name().c_str(), fonts[f]->Description().c_str());
     std::printf("  %6d  missing\n", none);
   };
   coverage("single-byte codes 0x21..0x7E", 0, asciiCount);
