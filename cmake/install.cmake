@@ -31,3 +31,7 @@ install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3d
 file(RELATIVE_PATH D3D_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(cmake/d3ddisplay.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The font sheets a host runs with (it reads res/ from its working directory),
+# with the licences of the fonts they come from.
+install(DIRECTORY res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
