@@ -226,8 +226,8 @@ ULONG Device::Face::Release() {
 
 HRESULT Device::Face::GetCaps(LPD3DDEVICEDESC halDesc, LPD3DDEVICEDESC helDesc) {
     Call call("IDirect3DDevice3::GetCaps", "device");
-    if (halDesc) call.Arg("halSize", halDesc->dwSize);
-    if (helDesc) call.Arg("helSize", helDesc->dwSize);
+    if (halDesc) call.Arg("hal.dwSize", halDesc->dwSize);
+    if (helDesc) call.Arg("hel.dwSize", helDesc->dwSize);
     return call.Run([&] {
         if (!halDesc || !helDesc || !ValidDescSize(halDesc->dwSize) || !ValidDescSize(helDesc->dwSize))
             return DDERR_INVALIDPARAMS;

@@ -22,13 +22,17 @@ HRESULT DirectDraw::Face3D::CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 tar
     if (device) *device = nullptr;
     Surface* surface = Surface::From(target);
     Call call("IDirect3D3::CreateDevice", "d3d");
-    call.Arg("iid", type.Data1);
+    call.Arg("iid", type.Data1).Arg("hal", type == IID_IDirect3DHALDevice ? 1 : 0);
+    call.Arg("mmx", type == IID_IDirect3DMMXDevice ? 1 : 0);
     return call.Run([&] {
         if (!device || !surface || outer || surface->ddraw != self) return DDERR_INVALIDPARAMS;
         bool hardware = type == IID_IDirect3DHALDevice;
         if (hardware ? !M().adapter.hardwareDevice : !(type == IID_IDirect3DMMXDevice || type == IID_IDirect3DRGBDevice))
             return D3DERR_INVALID_DEVICE;
-        if (!(surface->caps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
+        // A flip chain's back buffer is a render target even when the chain did
+        // not ask for DDSCAPS_3DDEVICE: DirectX 6 drivers accept it, and hosts
+        // create full-screen chains with PRIMARYSURFACE | FLIP | COMPLEX alone.
+        if (!(surface->caps & DDSCAPS_3DDEVICE) && surface->role != Role::Back) return DDERR_INVALIDCAPS;
         if (surface->lost) return DDERR_SURFACELOST;
         if (surface->View().format == raster::Format::P8) return DDERR_INVALIDPIXELFORMAT;
         // The hardware renders only into video memory.

@@ -80,12 +80,12 @@ HRESULT DirectDraw::Face4::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURF
         call.Arg("dwSize", desc->dwSize).Arg("dwFlags", desc->dwFlags);
         call.Arg("dwWidth", desc->dwWidth).Arg("dwHeight", desc->dwHeight);
         call.Arg("dwBackBufferCount", desc->dwBackBufferCount);
-        call.Arg("caps", desc->ddsCaps.dwCaps).Arg("caps2", desc->ddsCaps.dwCaps2);
+        call.Arg("ddsCaps.dwCaps", desc->ddsCaps.dwCaps).Arg("ddsCaps.dwCaps2", desc->ddsCaps.dwCaps2);
         if (desc->dwFlags & DDSD_PIXELFORMAT) {
             const DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
-            call.Arg("pf.dwFlags", pf.dwFlags).Arg("pf.dwRGBBitCount", pf.dwRGBBitCount);
-            call.Arg("pf.dwRBitMask", pf.dwRBitMask).Arg("pf.dwGBitMask", pf.dwGBitMask);
-            call.Arg("pf.dwBBitMask", pf.dwBBitMask).Arg("pf.dwRGBAlphaBitMask", pf.dwRGBAlphaBitMask);
+            call.Arg("ddpfPixelFormat.dwFlags", pf.dwFlags).Arg("ddpfPixelFormat.dwRGBBitCount", pf.dwRGBBitCount);
+            call.Arg("ddpfPixelFormat.dwRBitMask", pf.dwRBitMask).Arg("ddpfPixelFormat.dwGBitMask", pf.dwGBitMask);
+            call.Arg("ddpfPixelFormat.dwBBitMask", pf.dwBBitMask).Arg("ddpfPixelFormat.dwRGBAlphaBitMask", pf.dwRGBAlphaBitMask);
         }
     }
     return call.Run([&] {

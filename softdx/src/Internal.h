@@ -64,7 +64,8 @@ struct Machine {
     bool tracing = false;
     std::vector<TraceCall> trace;
     std::vector<Fault> faults;
-    unsigned generation = 0;               // objects of an earlier machine are left alone
+    unsigned generation = 0;               // bumped when objects are freed wholesale
+    ~Machine();                            // frees what the host never released
 };
 Machine& M();
 

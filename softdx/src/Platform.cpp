@@ -18,11 +18,22 @@ constexpr uint32_t kDesktopColor = 0xFF008080;  // what the desktop shows where 
 constexpr uint32_t kWindowColor = 0xFF000000;   // a new window's client area
 uintptr_t nextWindow = 1;                       // never reused, even across resets
 
+// Frees every object of the machine at once. The generation moves first, so the
+// destructors do not reach into one another or into the machine's lists.
+void FreeAll(Machine& m) {
+    ++m.generation;
+    std::unordered_set<Object*> objects = std::move(m.objects);
+    m.objects.clear();
+    for (Object* object : objects) delete object;
+}
+
 void FillDesktop(int x, int y, int width, int height, uint32_t argb) {
     Machine& m = M();
     raster::Fill(m.desktop->View(), {x, y, x + width, y + height}, argb);
 }
 }  // namespace
+
+Machine::~Machine() { FreeAll(*this); }
 
 Machine& M() {
     static Machine machine = [] {
@@ -93,10 +104,7 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
-    // Objects of the old machine are abandoned, not freed: a caller may still hold
-    // pointers to them, and they must not reach into the new machine.
-    ++m.generation;
-    m.objects.clear();
+    FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
     m.ddraws.clear();
     m.devices.clear();
     m.exclusive = nullptr;

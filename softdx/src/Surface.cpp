@@ -63,7 +63,7 @@ const char* Surface::Kind() const {
     case Role::Desktop:
     case Role::Front: return "primary";
     case Role::Back: return "backbuffer";
-    case Role::Offscreen: return "offscreen";
+    case Role::Offscreen: return (caps & DDSCAPS_3DDEVICE) ? "backbuffer" : "offscreen";
     case Role::Texture: return "texture";
     }
     return "";
@@ -291,7 +291,7 @@ HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
 HRESULT Surface::Face::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE4* attached) {
     if (attached) *attached = nullptr;
     Call call("IDirectDrawSurface4::GetAttachedSurface", self->Kind());
-    if (caps) call.Arg("caps", caps->dwCaps);
+    if (caps) call.Arg("dwCaps", caps->dwCaps).Arg("dwCaps2", caps->dwCaps2);
     return call.Run([&] {
         if (!caps || !attached) return DDERR_INVALIDPARAMS;
         if (self->lost) return DDERR_SURFACELOST;

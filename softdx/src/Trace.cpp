@@ -36,10 +36,10 @@ Call::Call(const char* method, const char* object) {
 Call& Call::Rect(const char* prefix, const RECT* rect) {
     if (!record_ || !rect) return *this;
     std::string p = prefix;
-    Arg((p + "Left").c_str(), rect->left);
-    Arg((p + "Top").c_str(), rect->top);
-    Arg((p + "Right").c_str(), rect->right);
-    Arg((p + "Bottom").c_str(), rect->bottom);
+    Arg((p + ".left").c_str(), rect->left);
+    Arg((p + ".top").c_str(), rect->top);
+    Arg((p + ".right").c_str(), rect->right);
+    Arg((p + ".bottom").c_str(), rect->bottom);
     return *this;
 }
 

@@ -61,6 +61,7 @@ struct TraceCall {
     std::string method;   // "IDirect3DDevice3::SetRenderState"
     std::string object;   // what it was called on: "ddraw", "ddraw4", "primary", "backbuffer", "offscreen",
                           // "texture", "clipper", "d3d", "device", "viewport", or "" for free functions
+                          // ("backbuffer": a flip chain's back buffer or an off-screen 3D render target)
     std::vector<std::pair<std::string, double>> args;  // named scalar arguments and fields of the structs passed
     HRESULT result = 0;   // for Release and AddRef: the new count
     double arg(std::string_view name) const;           // NaN when absent
