@@ -60,6 +60,9 @@ void ExpectWindowedSurfaces(int width, int height, int firstCreate) {
     ExpectArgs(Call("IDirectDraw4::CreateSurface", firstCreate + 1),
                {{"dwSize", kDescSize}, {"dwFlags", 7}, {"dwWidth", width}, {"dwHeight", height},
                 {"ddsCaps.dwCaps", 0x6040}});
+    // The client rectangle's corners, top-left first, go to the screen.
+    ExpectArgs(Call("ClientToScreen", 1), {{"x", 0}, {"y", 0}});
+    ExpectArgs(Call("ClientToScreen", 2), {{"x", 640}, {"y", 480}});
     ExpectArgs(Call("IDirectDraw4::CreateClipper"), {{"flags", 0}});
     ExpectArgs(Call("IDirectDrawClipper::SetHWnd"), {{"flags", 0}});
 }
@@ -115,7 +118,9 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
         bool deviceReleased = false;
         for (const std::string& call : all) {
             deviceReleased |= call.find("@texture") == std::string::npos;
-            if (deviceReleased) EXPECT_EQ(call.find("@texture"), std::string::npos) << call << " after the device";
+            if (deviceReleased) {
+                EXPECT_EQ(call.find("@texture"), std::string::npos) << call << " after the device";
+            }
         }
         EXPECT_EQ(MethodsOnObjectsButTextures(),
                   (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
