@@ -247,6 +247,30 @@ void PictureOpaque(IDisplay& display, const ImageFunctions& images) {
     display.ReleasePicture(card);
 }
 
+// The module places a 1:1 picture with its texel edges on pixel centres, so
+// point sampling there is decided by rounding, and platforms may take either
+// neighbour. A pivot of half a pixel moves the pixel centres onto texel centres:
+// these draws compare the colour, tint and blend arithmetic without that doubt.
+void PictureCentred(IDisplay& display, const ImageFunctions& images) {
+    int32_t formats[3] = {MakeCardPicture(display, images, 64, 64, IMAGE_ARGB8888),
+                          MakeCardPicture(display, images, 64, 64, IMAGE_ARGB1555),
+                          MakeCardPicture(display, images, 64, 64, IMAGE_ARGB4444)};
+    const uint32_t colors[] = {0xFFFFFFFF, 0xFFFF0000, 0x80FFFFFF, 0x40FF8000};
+    const uint32_t flags[] = {0, DRAW_ADDITIVE, DRAW_OPAQUE};
+    Frame(display, 0xFF000000, [&] {
+        Bars(display);
+        display.SetDrawPivot(0.5f, 0.5f);
+        for (int f = 0; f < 3; ++f)
+            for (int c = 0; c < 4; ++c) {
+                display.DrawPicture(8 + c * 80, 8 + f * 78, formats[0], flags[f], colors[c]);
+                display.DrawPicture(328 + c * 78, 8 + f * 78, formats[1 + (c & 1)], flags[f], colors[c]);
+            }
+        for (int c = 0; c < 4; ++c) display.DrawPicture(8 + c * 80, 250, formats[1], 0, colors[c]);
+        for (int c = 0; c < 4; ++c) display.DrawPicture(328 + c * 78, 250, formats[2], 0, colors[c]);
+    });
+    for (int32_t picture : formats) display.ReleasePicture(picture);
+}
+
 void PictureScale(IDisplay& display, const ImageFunctions& images) {
     int32_t card = MakeCardPicture(display, images, 32, 32);
     Frame(display, 0xFF000000, [&] {
@@ -426,6 +450,7 @@ constexpr Scene kScenes[] = {
     {"picture_tint", "DrawPicture colours: modulate RGB and alpha", PictureTint},
     {"picture_additive", "DRAW_ADDITIVE, with tint, with DRAW_OPAQUE, saturating", PictureAdditive},
     {"picture_opaque", "DRAW_OPAQUE, with tint and alpha", PictureOpaque},
+    {"picture_centred", "half-pixel pivot: every format, flag and tint without sampling ties", PictureCentred},
     {"picture_scale", "DRAW_SCALE: 2x, anisotropic, mirrored, pivot", PictureScale},
     {"picture_rotate", "DRAW_ROTATE about the centre, with scale and additive", PictureRotate},
     {"picture_smooth", "SetSmoothFilter: bilinear at 1:1, magnified, minified, rotated", PictureSmooth},

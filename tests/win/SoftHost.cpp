@@ -7,7 +7,8 @@
 // exceeds the tolerance, pixels that differ at all, the largest difference and
 // the box the differences lie in. For each scene over tolerance it writes
 // <scene>-softdx.png, <scene>-other.png and <scene>-diff.png (differences over
-// the tolerance red, within it yellow, over a dimmed copy of the softdx frame)
+// the tolerance red, or orange where the other frame has the colour one pixel
+// away; within the tolerance yellow; over a dimmed copy of the softdx frame)
 // and lists the first differing pixels.
 #include "Scenes.h"
 
@@ -58,6 +59,20 @@ int Difference(uint32_t a, uint32_t b) {
     return d;
 }
 
+// Whether the other frame has this pixel's colour one pixel away: the mark of a
+// sample or an edge that fell to the neighbouring texel or pixel, rather than
+// of a wrong colour.
+bool MatchesNeighbour(const FramePixels& other, int x, int y, uint32_t color, int tolerance) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if ((dx || dy) && nx >= 0 && ny >= 0 && nx < other.width && ny < other.height &&
+                Difference(color, other.pixels[size_t(ny) * size_t(other.width) + size_t(nx)]) <= tolerance)
+                return true;
+        }
+    return false;
+}
+
 softdx::Frame ToFrame(const FramePixels& pixels) {
     softdx::Frame frame;
     frame.width = pixels.width, frame.height = pixels.height, frame.pixels = pixels.pixels;
@@ -67,7 +82,8 @@ softdx::Frame ToFrame(const FramePixels& pixels) {
 int Compare(const std::string& softDir, const std::string& otherDir, const std::string& diffDir, int tolerance) {
     std::filesystem::create_directories(diffDir);
     std::printf("tolerance: %d per channel (R, G, B; the targets have no alpha)\n\n", tolerance);
-    std::printf("%-26s %9s %9s %5s  %-21s %s\n", "scene", "over tol", "differ", "max", "box of over-tol", "what");
+    std::printf("%-26s %8s %8s %8s %4s  %-21s %s\n", "scene", "over tol", "shifted", "differ", "max", "box of over-tol",
+                "what");
     int mismatched = 0, missing = 0;
     std::string details, allDetails;
     for (const Scene& scene : Scenes()) {
@@ -81,7 +97,7 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
             ++missing;
             continue;
         }
-        long over = 0, differ = 0;
+        long over = 0, differ = 0, shifted = 0;
         int largest = 0, left = soft.width, top = soft.height, right = -1, bottom = -1;
         softdx::Frame diff = ToFrame(soft);
         char line[160];
@@ -98,8 +114,13 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
                 largest = std::max(largest, d);
                 if (d <= tolerance) continue;
                 ++over;
+                if (MatchesNeighbour(other, x, y, a, tolerance)) {
+                    ++shifted;
+                    diff.pixels[i] = 0xFFFF8000u;
+                    continue;
+                }
                 left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
-                if (listed < 8) {
+                if (listed < 8) {  // the first pixels that are not merely shifted
                     std::snprintf(line, sizeof line, "    (%d, %d): softdx %06X, other %06X\n", x, y, a & 0xFFFFFF,
                                   b & 0xFFFFFF);
                     details += line;
@@ -108,7 +129,7 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
             }
         char box[64] = "-";
         if (over) std::snprintf(box, sizeof box, "(%d,%d)-(%d,%d)", left, top, right, bottom);
-        std::printf("%-26s %9ld %9ld %5d  %-21s %s\n", scene.name, over, differ, largest, box, scene.what);
+        std::printf("%-26s %8ld %8ld %8ld %4d  %-21s %s\n", scene.name, over, shifted, differ, largest, box, scene.what);
         if (over) {
             ++mismatched;
             std::string base = diffDir + "/" + scene.name;
@@ -119,7 +140,10 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
         }
         details.clear();
     }
-    std::printf("\n%d scenes over tolerance, %d without both frames\n", mismatched, missing);
+    std::printf("\nover tol: pixels whose largest channel difference exceeds the tolerance; shifted: those of\n"
+                "them whose softdx colour the other frame has one pixel away (a sample or edge that fell to\n"
+                "the neighbour); differ: pixels that differ at all. %d scenes over tolerance, %d without both frames\n",
+                mismatched, missing);
     if (!allDetails.empty()) std::printf("\n%s", allDetails.c_str());
     return mismatched || missing ? 1 : 0;
 }
