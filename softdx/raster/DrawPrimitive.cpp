@@ -1,16 +1,33 @@
-// softdx/raster/DrawPrimitive.cpp: the entry for D3DFVF_TLVERTEX primitives and the
-// switch that forces the general path.
+// softdx/raster/DrawPrimitive.cpp: the entry for D3DFVF_TLVERTEX primitives: the
+// state is resolved once, the vertices are assembled into points, lines and
+// triangles (strips keep the first triangle's winding, fans pivot on vertex 0), and
+// the one selector sends each quad that qualifies down the fast path. The switch
+// that forces the general path lives here too.
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "raster/FastQuad.h"
+#include "raster/Line.h"
 #include "raster/Raster.h"
+#include "raster/Shader.h"
+#include "raster/Triangle.h"
 
 namespace softdx::raster {
 
 namespace {
 std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (read the environment once)
+std::atomic<uint64_t> g_fastDraws{0};
+
+bool FastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, DWORD cull,
+              ChunkData& chunk) {
+    if (!TryFastQuad(target, sh, type, v, cull, chunk)) return false;
+    g_fastDraws.fetch_add(1, std::memory_order_relaxed);
+    return true;
 }
+}  // namespace
+
+uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 
 void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
 
@@ -26,6 +43,43 @@ bool ForceGeneral() {
     return v == 1;
 }
 
-void DrawPrimitive(const SurfaceView&, const DrawState&, D3DPRIMITIVETYPE, const D3DTLVERTEX*, size_t) {}
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                   const D3DTLVERTEX* v, size_t count) {
+    if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
+    Shader sh;
+    if (!MakeShader(state, target.format, &sh)) return;
+    ChunkData chunk;
+    const DWORD cull = state.cullMode;
+    const bool general = ForceGeneral();
+    switch (type) {
+    case D3DPT_POINTLIST:
+        for (size_t i = 0; i < count; ++i) DrawPoint(target, sh, v[i], chunk);
+        break;
+    case D3DPT_LINELIST:
+        for (size_t i = 0; i + 1 < count; i += 2) DrawLine(target, sh, v[i], v[i + 1], state.lastPixel, chunk);
+        break;
+    case D3DPT_LINESTRIP:
+        // Shared vertices are drawn once: only the strip's end gets its last pixel.
+        for (size_t i = 0; i + 1 < count; ++i)
+            DrawLine(target, sh, v[i], v[i + 1], state.lastPixel && i + 2 == count, chunk);
+        break;
+    case D3DPT_TRIANGLELIST:
+        for (size_t i = 0; i + 2 < count; i += 3) DrawTriangleGeneral(target, sh, v[i], v[i + 1], v[i + 2], cull, chunk);
+        break;
+    case D3DPT_TRIANGLESTRIP:
+        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, chunk)) break;
+        for (size_t k = 0; k + 2 < count; ++k) {
+            if (k % 2 == 0) DrawTriangleGeneral(target, sh, v[k], v[k + 1], v[k + 2], cull, chunk);
+            else DrawTriangleGeneral(target, sh, v[k], v[k + 2], v[k + 1], cull, chunk);
+        }
+        break;
+    case D3DPT_TRIANGLEFAN:
+        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, chunk)) break;
+        for (size_t k = 0; k + 2 < count; ++k) DrawTriangleGeneral(target, sh, v[0], v[k + 1], v[k + 2], cull, chunk);
+        break;
+    default:
+        break;
+    }
+}
 
 }  // namespace softdx::raster

@@ -74,4 +74,8 @@ void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, c
 void SetForceGeneral(bool on);
 bool ForceGeneral();
 
+// How many primitives the fast paths have drawn so far (all threads); tests use it
+// to know that a scene really took the fast path it is compared against.
+uint64_t FastPathDraws();
+
 }  // namespace softdx::raster

@@ -1,0 +1,49 @@
+// softdx/raster/Interpolation.h: attributes of a primitive as planes over screen
+// space, and turning them into the per-pixel inputs of a pipeline chunk (texel
+// coordinates in 1/256 texel, interpolated colours). Triangles and lines share it.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "raster/Shader.h"
+
+namespace softdx::raster {
+
+struct Plane {  // f(x, y) = a x + b y + c
+    double a = 0, b = 0, c = 0;
+    double at(double x, double y) const { return a * x + b * y + c; }
+};
+
+// Attributes a chunk needs. Texture planes hold u * W * 256 (plus 0.5 when affine,
+// the rounding term); with perspective they are multiplied by rhw, and w is rhw.
+struct Attributes {
+    bool textured = false, perspective = false;
+    Plane u, v, w;
+    FetchFn fetch = nullptr;
+    Plane diffuse[4], specular[4];  // channels a, r, g, b when they vary
+    PixelConstants k;
+};
+
+// Wraps an integer texel coordinate (1/256 texel) into [0, span).
+inline int32_t WrapCoord(int64_t s, int32_t span, bool pow2) {
+    if (pow2) return int32_t(s & (span - 1));
+    int64_t m = s % span;
+    return int32_t(m < 0 ? m + span : m);
+}
+// floor(x) wrapped, for doubles of any size; non-finite values give 0.
+inline int32_t WrapDouble(double x, int32_t span, bool pow2) {
+    if (!std::isfinite(x)) return 0;
+    if (std::fabs(x) > 1e15) x = std::fmod(x, double(span));
+    return WrapCoord(int64_t(std::floor(x)), span, pow2);
+}
+
+// Fills c.s / c.t for n pixels of row y from x on (pixel centres at integers).
+void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t);
+// Fills c.diffuse / c.specular where they vary.
+void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c);
+// Whole pipeline for a horizontal span of the target.
+void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
+               ChunkData& c);
+
+}  // namespace softdx::raster

@@ -1,0 +1,40 @@
+// softdx/raster/Kernels.h: the inner loops shared by the general path and the fast
+// paths: blending a span of source pixels into a target row, and the texture-times-
+// constant stage. Each is chosen once per draw; where the CPU allows, the choice is
+// a SIMD version (SimdKernels.cpp) that gives the same values bit for bit.
+#pragma once
+
+#include <cstdint>
+
+#include "raster/Shader.h"
+
+namespace softdx::raster {
+
+// The blend kernel for a target format and factor pair; null for P8.
+// (ONE, ZERO) stores; (ZERO, ONE) leaves the target alone.
+BlendFn ChooseBlend(Format target, BlendFactor src, BlendFactor dest);
+
+// out = texture x k per the tint's alpha rule (colour channels always modulate).
+void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n);
+
+// Scalar kernels, also the reference for the SIMD ones.
+void TintKernelScalar(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n);
+
+// SIMD versions, null where the CPU lacks the instructions (SimdKernels.cpp).
+struct SimdKernels {
+    BlendFn srcOverX8 = nullptr;    // SRCALPHA, INVSRCALPHA into X8R8G8B8
+    BlendFn addAlphaX8 = nullptr;   // SRCALPHA, ONE into X8R8G8B8
+    BlendFn addX8 = nullptr;        // ONE, ONE into X8R8G8B8
+    BlendFn storeX8 = nullptr;      // ONE, ZERO into X8R8G8B8
+    void (*tintModulate)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;
+    void (*tintTexAlpha)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;
+    // One solid colour over a span: dst = src*a + dst*(255-a) into X8R8G8B8.
+    void (*solidOverX8)(uint32_t* dst, uint32_t argb, int n) = nullptr;
+};
+const SimdKernels& Simd();
+
+// Solid colour blended over a span of an X8R8G8B8 or other row (fast rectangles).
+using SolidFn = void (*)(uint8_t* row, int x, uint32_t argb, int n);
+SolidFn ChooseSolid(Format target, BlendFactor src, BlendFactor dest);
+
+}  // namespace softdx::raster

@@ -1,0 +1,107 @@
+// softdx/raster/Shader.h: the per-pixel pipeline every path shares. A draw's state
+// is resolved once into a Shader: which texels to fetch and how, how texture stage
+// 0 combines its arguments, and how the result blends into the target. Each step
+// is a function chosen per draw and run over a chunk of pixels, so no loop switches
+// on a format or an operation, and the fast paths reuse the very same arithmetic.
+//
+// Fixed-point conventions (one rounding everywhere):
+// - texel coordinates are in 1/256 texel, s = floor(u * W * 256 + 0.5), wrapped into
+//   [0, 256 W). A pixel centre that lands on a texel edge (within 1/512 texel) thus
+//   always picks the texel to the right/below, never the one before it.
+// - point sampling takes texel s >> 8; bilinear takes s - 128, its texel (>> 8) and the
+//   next one, weighted with the top 7 bits of the fraction.
+// - channels are bytes; products round as round(a * b / 255).
+#pragma once
+
+#include <cstdint>
+
+#include "raster/Raster.h"
+
+namespace softdx::raster {
+
+inline constexpr int kChunk = 256;  // pixels per pipeline pass
+
+struct TextureInfo {
+    const uint8_t* bits = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    Format format = Format::A8R8G8B8;
+    bool pow2 = false;  // width and height are powers of two: wrapping is a mask
+};
+
+// Inputs of one chunk of pixels. Arrays are filled only where the shader needs them.
+struct ChunkData {
+    int32_t s[kChunk], t[kChunk];  // texel coordinates (1/256 texel), wrapped
+    uint32_t tex[kChunk];          // fetched texels, 0xAARRGGBB
+    uint32_t diffuse[kChunk];      // interpolated diffuse when it varies
+    uint32_t specular[kChunk];     // interpolated specular when it varies and is used
+    uint32_t src[kChunk];          // the stage's output, what gets blended
+};
+
+using FetchFn = void (*)(const TextureInfo& tex, const int32_t* s, const int32_t* t, uint32_t* out, int n);
+// diffuse/specular: arrays, or one value when the stride is 0
+struct CombineArgs {
+    const uint32_t* tex;
+    const uint32_t* diffuse;
+    int diffuseStride;
+    const uint32_t* specular;
+    int specularStride;
+    uint32_t tfactor;
+};
+struct Shader;
+using CombineFn = void (*)(const Shader& sh, const CombineArgs& in, uint32_t* out, int n);
+// Blends n source pixels into row[x .. x+n).
+using BlendFn = void (*)(uint8_t* row, int x, const uint32_t* src, int n);
+
+// One argument of the stage, resolved: source (D3DTA_DIFFUSE, TEXTURE, TFACTOR or
+// SPECULAR; CURRENT is DIFFUSE at stage 0) and its modifiers.
+struct StageArg {
+    uint8_t source = D3DTA_DIFFUSE;
+    bool complement = false;
+    bool alphaReplicate = false;
+};
+enum class StageOp : uint8_t { Select1, Modulate, Modulate2x, Modulate4x, Add, AddSigned };
+struct StageChannel {
+    StageOp op = StageOp::Select1;
+    StageArg arg1, arg2;
+};
+
+enum class BlendFactor : uint8_t {
+    Zero, One, SrcAlpha, InvSrcAlpha,  // the four a 2D host uses; each has its own kernels
+    SrcColor, InvSrcColor, DestAlpha, InvDestAlpha, DestColor, InvDestColor, SrcAlphaSat
+};
+
+struct Shader {
+    bool textured = false;  // some operation reads the texture
+    TextureInfo tex;
+    bool bilinearMag = false, bilinearMin = false;
+    FetchFn fetchMag = nullptr, fetchMin = nullptr;
+    StageChannel color, alpha;
+    bool usesDiffuse = false, usesSpecular = false;
+    bool specularAdd = false;  // SPECULARENABLE: add specular rgb after the stage
+    uint32_t tfactor = 0xFFFFFFFF;
+    CombineFn combine = nullptr;
+    BlendFn blend = nullptr;
+    BlendFactor srcFactor = BlendFactor::One, destFactor = BlendFactor::Zero;
+    bool flat = false;
+    Format target = Format::X8R8G8B8;
+    // What the stage computes, as the fast kernels see it. Tint: colour = texture x K
+    // with K = tintSource (diffuse or TFACTOR); alpha from the texture, texture x K, or K.
+    enum class Combine : uint8_t { Texture, Tint, Constant, Other } kind = Combine::Other;
+    enum class TintAlpha : uint8_t { Texture, Modulate, Constant } tintAlpha = TintAlpha::Texture;
+    uint8_t tintSource = D3DTA_DIFFUSE;
+};
+
+// Per-primitive values: diffuse and specular when constant over it.
+struct PixelConstants {
+    bool diffuseVaries = false, specularVaries = false;
+    uint32_t diffuse = 0xFFFFFFFF, specular = 0;
+};
+
+// Resolves the state for a target format; false if nothing can be drawn (P8 target).
+bool MakeShader(const DrawState& state, Format target, Shader* out);
+
+// Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
+// c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.
+void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n);
+
+}  // namespace softdx::raster

@@ -1,0 +1,168 @@
+// The fast paths against the general path: the same scenes drawn both ways must
+// give identical pixels. Scenes mix what a 2D host draws (picture tiles, glyphs,
+// tinted and blended, scaled by whole factors, at the target's edges, wrapping)
+// with quads that must fall back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "raster/Canvas.h"
+
+using namespace rastertest;
+namespace r = softdx::raster;
+
+namespace {
+
+struct Rng {
+    uint32_t s;
+    uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    int below(int n) { return int(next() % uint32_t(n)); }
+    bool coin() { return next() & 1; }
+};
+
+struct Scene {
+    Format target;
+    Format texFormat;
+    int texW, texH;
+    bool bilinear;
+    int combine;  // 0 texture, 1 tint TFACTOR, 2 tint diffuse, 3 diffuse alpha, 4 untextured, 5 modulate2x
+    int blend;    // 0 none, 1 src-over, 2 add, 3 alpha-add, 4 inv
+};
+
+std::vector<uint32_t> RandomTexels(Rng& rng, int n) {
+    std::vector<uint32_t> t(static_cast<size_t>(n));
+    for (auto& x : t) {
+        x = rng.next();
+        const int k = rng.below(4);
+        if (k == 0) x &= 0x00FFFFFF;  // transparent
+        if (k == 1) x |= 0xFF000000;  // opaque
+    }
+    return t;
+}
+
+void DrawScene(const Scene& sc, uint32_t seed, Canvas& c, const SurfaceView* tex) {
+    Rng rng{seed};
+    r::DrawState s;
+    s.texture = sc.combine == 4 ? nullptr : tex;
+    s.magFilter = sc.bilinear ? D3DTFG_LINEAR : D3DTFG_POINT;
+    s.minFilter = sc.bilinear ? D3DTFN_LINEAR : D3DTFN_POINT;
+    switch (sc.combine) {
+    case 0: s.colorOp = D3DTOP_SELECTARG1; break;
+    case 1: s.colorArg2 = D3DTA_TFACTOR; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_TFACTOR; break;
+    case 2: s.colorArg2 = D3DTA_DIFFUSE; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_DIFFUSE; break;
+    case 3: s.alphaOp = D3DTOP_SELECTARG2; break;
+    case 5: s.colorOp = D3DTOP_MODULATE2X; break;
+    default: break;
+    }
+    s.alphaBlendEnable = sc.blend != 0;
+    const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA}};
+    s.srcBlend = factors[sc.blend][0];
+    s.destBlend = factors[sc.blend][1];
+    for (int q = 0; q < 40; ++q) {
+        s.textureFactor = rng.next();
+        s.cullMode = rng.below(4) == 0 ? D3DCULL_CW : D3DCULL_CCW;
+        const uint32_t colour = rng.coin() ? 0xFFFFFFFF : rng.next();
+        // Size in texels, whole scale factor (magnify 1, 2, 4 or minify by 2).
+        const int tw = 1 + rng.below(std::min(sc.texW, 40)), th = 1 + rng.below(std::min(sc.texH, 40));
+        const float scales[] = {1, 1, 2, 4, 0.5f};
+        const float scale = scales[rng.below(5)];
+        const float shift = rng.coin() ? -0.5f : 0.0f;
+        const float x = float(rng.below(c.view.width + 40) - 20) + shift;
+        const float y = float(rng.below(c.view.height + 40) - 20) + shift;
+        const int sx = rng.below(sc.texW * 2) - sc.texW / 2, sy = rng.below(sc.texH * 2) - sc.texH / 2;  // may wrap
+        const float u0 = float(sx) / float(sc.texW), v0 = float(sy) / float(sc.texH);
+        const float u1 = float(sx + tw) / float(sc.texW), v1 = float(sy + th) / float(sc.texH);
+        D3DTLVERTEX v[4];
+        StripQuad(v, x, y, x + tw * scale, y + th * scale, colour, u0, v0, u1, v1);
+        D3DPRIMITIVETYPE type = D3DPT_TRIANGLESTRIP;
+        switch (rng.below(6)) {
+        case 0: {  // as a fan around the rectangle
+            D3DTLVERTEX f[4] = {v[1], v[3], v[2], v[0]};
+            std::copy(f, f + 4, v);
+            type = D3DPT_TRIANGLEFAN;
+            break;
+        }
+        case 1:  // rotated a little: not axis-aligned, the general path
+            v[1].sx += 0.75f;
+            v[2].sx -= 0.75f;
+            break;
+        case 2:  // mirrored texture
+            std::swap(v[0].tu, v[2].tu);
+            std::swap(v[1].tu, v[3].tu);
+            break;
+        case 3:  // fractional texel offset
+            for (auto& p : v) p.tu += 0.3f / float(sc.texW);
+            break;
+        default: break;
+        }
+        r::DrawPrimitive(c.view, s, type, v, 4);
+    }
+}
+
+TEST(FastPathIdentity, ScenesGiveTheSamePixelsBothWays) {
+    const Scene scenes[] = {
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 0, 1},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 2, 1},
+        {Format::X8R8G8B8, Format::A4R4G4B4, 32, 64, false, 1, 1},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 48, 20, false, 0, 2},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 1, 3},
+        {Format::X8R8G8B8, Format::R5G6B5, 16, 16, false, 3, 1},
+        {Format::X8R8G8B8, Format::A1R5G5B5, 16, 32, true, 0, 1},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, true, 1, 1},
+        {Format::X8R8G8B8, Format::X8R8G8B8, 30, 30, false, 0, 0},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 1},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 0},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 4},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 5, 1},
+        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, 0, 1},
+        {Format::R5G6B5, Format::A4R4G4B4, 64, 64, false, 1, 2},
+        {Format::R5G6B5, Format::X1R5G5B5, 64, 64, false, 0, 0},
+        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, 4, 1},
+        {Format::A8R8G8B8, Format::A8R8G8B8, 64, 64, false, 2, 1},
+    };
+    const uint64_t fastBefore = r::FastPathDraws();
+    for (size_t i = 0; i < std::size(scenes); ++i) {
+        const Scene& sc = scenes[i];
+        Rng rng{uint32_t(0x9E3779B9u * (i + 1))};
+        TestTexture tex(sc.texW, sc.texH, sc.texFormat, RandomTexels(rng, sc.texW * sc.texH));
+        Canvas background(97, 61, sc.target);
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 97; ++x) background.set(x, y, rng.next() | 0xFF000000);
+        Canvas fast = background, general = background;
+        fast.view.bits = fast.memory.data();
+        general.view.bits = general.memory.data();
+        r::SetForceGeneral(false);
+        DrawScene(sc, 1000 + uint32_t(i), fast, tex.view());
+        r::SetForceGeneral(true);
+        DrawScene(sc, 1000 + uint32_t(i), general, tex.view());
+        r::SetForceGeneral(false);
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < 61; ++y)
+            for (int x = 0; x < 97; ++x)
+                if (fast.at(x, y) != general.at(x, y)) {
+                    if (!differing++) firstX = x, firstY = y;
+                }
+        EXPECT_EQ(differing, 0) << "scene " << i << ": first at " << firstX << "," << firstY << " fast " << std::hex
+                                << (firstX >= 0 ? fast.at(firstX, firstY) : 0) << " general "
+                                << (firstX >= 0 ? general.at(firstX, firstY) : 0);
+        EXPECT_NE(fast.memory, background.memory) << "scene " << i << " drew nothing";
+    }
+    EXPECT_GT(r::FastPathDraws() - fastBefore, std::size(scenes) * 10) << "the scenes should mostly take the fast path";
+}
+
+TEST(FastPathIdentity, EnvironmentForcesTheGeneralPath) {
+    // The switch set by hand wins; SOFTDX_GENERAL=1 only sets the starting value.
+    r::SetForceGeneral(true);
+    EXPECT_TRUE(r::ForceGeneral());
+    r::SetForceGeneral(false);
+    EXPECT_FALSE(r::ForceGeneral());
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Texture sampling: which texel each pixel centre takes (1:1 mappings both shifted
+// and on whole pixels, point and bilinear at chosen coordinates, wrapping,
+// perspective), and the decoding of every texel format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "raster/Canvas.h"
+
+using namespace rastertest;
+namespace r = softdx::raster;
+
+namespace {
+
+uint32_t TexelColour(int x, int y) { return 0xFF000000u | uint32_t(x * 37 + 11) << 16 | uint32_t(y * 53 + 7) << 8 | uint32_t((x ^ y) * 9); }
+
+std::vector<uint32_t> Numbered(int w, int h) {
+    std::vector<uint32_t> t;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) t.push_back(TexelColour(x, y));
+    return t;
+}
+
+struct PathGuard {
+    explicit PathGuard(bool general) { r::SetForceGeneral(general); }
+    ~PathGuard() { r::SetForceGeneral(false); }
+};
+
+TEST(TexelMapping, ShiftedAndWholePixelQuadsMapOneToOne) {
+    for (int general = 0; general < 2; ++general) {
+        PathGuard path(general);
+        for (int w : {1, 4, 5, 7, 8, 16, 33}) {
+            const int h = 3;
+            TestTexture tex(w, h, Format::A8R8G8B8, Numbered(w, h));
+            for (float shift : {-0.5f, 0.0f}) {
+                for (int ox : {0, 3}) {
+                    Canvas c(48, 8);
+                    D3DTLVERTEX q[4];
+                    // Texture coordinates computed in float, as a host does.
+                    StripQuad(q, float(ox) + shift, 2 + shift, float(ox + w) + shift, 2 + h + shift, 0xFFFFFFFF, 0, 0,
+                              float(w) / float(w), 1);
+                    r::DrawPrimitive(c.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
+                    for (int j = 0; j < h; ++j)
+                        for (int i = 0; i < w; ++i)
+                            ASSERT_EQ(c.at(ox + i, 2 + j), TexelColour(i, j))
+                                << "w " << w << " shift " << shift << " ox " << ox << " texel " << i << "," << j
+                                << (general ? " general" : " fast");
+                    EXPECT_EQ(c.at(ox + w, 2), 0xFF000000u);
+                    if (ox) {
+                        EXPECT_EQ(c.at(ox - 1, 2), 0xFF000000u);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(TexelMapping, TileOfALargerTextureMapsOneToOne) {
+    // A 10x6 tile at texel (20, 9) of a 64x32 texture (non-power-of-two offsets).
+    TestTexture tex(64, 32, Format::A8R8G8B8, Numbered(64, 32));
+    for (int general = 0; general < 2; ++general) {
+        PathGuard path(general);
+        Canvas c(16, 8);
+        D3DTLVERTEX q[4];
+        StripQuad(q, 3, 1, 13, 7, 0xFFFFFFFF, 20.0f / 64, 9.0f / 32, 30.0f / 64, 15.0f / 32);
+        r::DrawPrimitive(c.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
+        for (int j = 0; j < 6; ++j)
+            for (int i = 0; i < 10; ++i) ASSERT_EQ(c.at(3 + i, 1 + j), TexelColour(20 + i, 9 + j)) << i << "," << j;
+    }
+}
+
+// Draws pixel (0,0) with the texture coordinates (u, v) at every vertex.
+uint32_t SampleAt(const SurfaceView* tex, float u, float v, bool bilinear) {
+    Canvas c(2, 2);
+    r::DrawState s = TextureOnly(tex);
+    if (bilinear) {
+        s.magFilter = D3DTFG_LINEAR;
+        s.minFilter = D3DTFN_LINEAR;
+    }
+    D3DTLVERTEX q[4];
+    StripQuad(q, -0.5f, -0.5f, 0.5f, 0.5f, 0xFFFFFFFF, u, v, u, v);
+    r::DrawPrimitive(c.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+    return c.at(0, 0);
+}
+
+TEST(Sampling, PointPicksFloorOfUTimesWidthWrapped) {
+    TestTexture tex(4, 4, Format::A8R8G8B8, Numbered(4, 4));
+    struct Case {
+        float u, v;
+        int x, y;
+    } cases[] = {
+        {0.375f, 0.375f, 1, 1}, {0.25f, 0.0f, 1, 0},   {0.249f, 0.999f, 0, 3},   {0.0f, 0.5f, 0, 2},
+        {0.24999f, 0.0f, 1, 0},  // within 1/512 texel of an edge: the texel after it
+        {1.25f, -0.25f, 1, 3},  {-0.01f, 2.0f, 3, 0},  {7.76f, 0.51f, 3, 2},     {-3.0f, -1.0f, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SampleAt(tex.view(), c.u, c.v, false), TexelColour(c.x, c.y)) << c.u << "," << c.v;
+}
+
+uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 255; }
+
+TEST(Sampling, BilinearWeighsTheFourTexelsAroundTheCentre) {
+    TestTexture tex(4, 4, Format::A8R8G8B8, Numbered(4, 4));
+    // Exact at texel centres.
+    EXPECT_EQ(SampleAt(tex.view(), 0.375f, 0.375f, true), TexelColour(1, 1));
+    EXPECT_EQ(SampleAt(tex.view(), 0.625f, 0.875f, true), TexelColour(2, 3));
+    struct Case {
+        float u, v;
+        int x0, y0;
+        double a, b;  // weights of x0 + 1 and y0 + 1
+    } cases[] = {
+        {0.5f, 0.5f, 1, 1, 0.5, 0.5},
+        {0.4375f, 0.375f, 1, 1, 0.25, 0.0},
+        {0.0f, 0.0f, 3, 3, 0.5, 0.5},  // wraps to the far corners
+        {0.125f, 0.96875f, 0, 3, 0.0, 0.375},
+    };
+    for (const Case& c : cases) {
+        const uint32_t got = SampleAt(tex.view(), c.u, c.v, true);
+        const int x1 = (c.x0 + 1) % 4, y1 = (c.y0 + 1) % 4;
+        for (int sh = 0; sh < 32; sh += 8) {
+            const double exact = (1 - c.a) * (1 - c.b) * Channel(TexelColour(c.x0, c.y0), sh) +
+                                 c.a * (1 - c.b) * Channel(TexelColour(x1, c.y0), sh) +
+                                 (1 - c.a) * c.b * Channel(TexelColour(c.x0, y1), sh) +
+                                 c.a * c.b * Channel(TexelColour(x1, y1), sh);
+            EXPECT_NEAR(double(Channel(got, sh)), exact, 0.51) << c.u << "," << c.v << " channel " << sh;
+        }
+    }
+}
+
+TEST(Sampling, PerspectiveWeightsByRhw) {
+    // A 64-texel ramp across 32 pixels whose right side is 4x farther away.
+    const int w = 64;
+    std::vector<uint32_t> ramp;
+    for (int x = 0; x < w; ++x) ramp.push_back(0xFF000000u | uint32_t(x * 4));
+    TestTexture tex(w, 1, Format::A8R8G8B8, ramp);
+    for (int general = 0; general < 2; ++general) {
+        PathGuard path(general);
+        Canvas c(32, 1);
+        D3DTLVERTEX q[4] = {V(0, 1, 0xFFFFFFFF, 0, 0.5f, 1), V(0, 0, 0xFFFFFFFF, 0, 0.5f, 1),
+                            V(32, 1, 0xFFFFFFFF, 1, 0.5f, 0.25f), V(32, 0, 0xFFFFFFFF, 1, 0.5f, 0.25f)};
+        r::DrawPrimitive(c.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
+        for (int x = 0; x < 32; ++x) {
+            const double t = x / 32.0;
+            const double u = (t * 0.25) / ((1 - t) * 1 + t * 0.25);
+            const int texel = int(std::floor(u * w));
+            EXPECT_EQ(c.at(x, 0) & 255, uint32_t(texel * 4)) << "pixel " << x;
+        }
+    }
+}
+
+// Raw texel words as stored, and what they decode to.
+TEST(TexelFormats, EachFormatDecodesExactlyAndMissingAlphaIsOne) {
+    struct Case {
+        Format format;
+        uint32_t word;
+        uint32_t argb;
+    } cases[] = {
+        {Format::A8R8G8B8, 0x80123456, 0x80123456},
+        {Format::X8R8G8B8, 0x00123456, 0xFF123456},
+        {Format::R5G6B5, 0xF81F, 0xFFFF00FF},
+        {Format::R5G6B5, 0x0861, 0xFF080C08},  // r=1 g=3 b=1: 255/31 = 8.2 -> 8, 3*255/63 = 12.1 -> 12
+        {Format::R5G6B5, 0x18E3, 0xFF191C19},  // r=3 (24.7 -> 25), g=7 (28.3 -> 28), b=3
+        {Format::X1R5G5B5, 0x7C00, 0xFFFF0000},
+        {Format::X1R5G5B5, 0x0C63, 0xFF191919},
+        {Format::A1R5G5B5, 0x7FFF, 0x00FFFFFF},
+        {Format::A1R5G5B5, 0x8000, 0xFF000000},
+        {Format::A1R5G5B5, 0xE318, 0xFFC5C5C5},  // 24 -> 197.4 -> 197 (bit replication would give 198)
+        {Format::A4R4G4B4, 0x8C3F, 0x88CC33FF},
+        {Format::A4R4G4B4, 0x0000, 0x00000000},
+    };
+    for (int general = 0; general < 2; ++general) {
+        PathGuard path(general);
+        for (const Case& c : cases) {
+            TestTexture tex(2, 2, c.format, {0, 0, 0, 0});
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 2; ++x) {
+                    uint8_t* p = tex.canvas.view.bits + y * tex.canvas.view.pitch + x * r::BytesPerPixel(c.format);
+                    std::memcpy(p, &c.word, size_t(r::BytesPerPixel(c.format)));
+                }
+            Canvas target(2, 2, Format::A8R8G8B8, 0x5A5A5A5A);
+            D3DTLVERTEX q[4];
+            StripQuad(q, 0, 0, 2, 2, 0xFFFFFFFF, 0, 0, 1, 1);
+            r::DrawPrimitive(target.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
+            EXPECT_EQ(target.at(1, 1), c.argb) << "format " << int(c.format) << " word " << std::hex << c.word;
+            EXPECT_EQ(r::ReadArgb(tex.canvas.view, 0, 0), c.argb) << "ReadArgb, format " << int(c.format);
+        }
+    }
+}
+
+}  // namespace
