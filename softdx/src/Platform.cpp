@@ -120,7 +120,8 @@ void ResetPlatform(const DisplayMode& mode) {
     m.tracing = false;
     m.trace.clear();
     m.faults.clear();
-    raster::SetForceGeneral(false);
+    const char* general = std::getenv("SOFTDX_GENERAL");  // the default a fresh machine comes up with
+    raster::SetForceGeneral(general && std::strcmp(general, "1") == 0);
 }
 
 Adapter DefaultAdapter() {

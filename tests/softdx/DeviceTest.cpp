@@ -226,6 +226,57 @@ TEST_F(DeviceTest, ScenesAndDrawPrimitiveArguments) {
     EXPECT_EQ(device->EndScene(), D3D_OK);
 }
 
+// DrawPrimitive draws with what the device recorded: the blend, the cull mode and
+// stage 0 as the legacy rewrite left it, which gives an R5G6B5 texture the
+// vertex's alpha.
+TEST_F(DeviceTest, DrawPrimitiveDrawsWithTheRecordedStates) {
+    SetUpDevice();
+    IDirectDrawSurface4* surface = Texture(4, 4, kRgb565);
+    DDSURFACEDESC2 desc = Desc(0, 0);
+    ASSERT_EQ(surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int y = 0; y < 4; ++y) std::memset(static_cast<uint8_t*>(desc.lpSurface) + y * desc.lPitch, 0xFF, 8);
+    surface->Unlock(nullptr);
+    IDirect3DTexture2* texture = TextureOf(surface);
+    const struct {
+        const char* name;
+        D3DTEXTURESTAGESTATETYPE stageState;  // 0: none
+        DWORD stageValue;
+        DWORD cull;
+        uint32_t expected;
+    } cases[] = {
+        {"legacy modulate takes the vertex alpha", D3DTEXTURESTAGESTATETYPE(0), 0, D3DCULL_CCW, 0xFF808080},
+        {"texture alpha selected", D3DTSS_ALPHAOP, D3DTOP_SELECTARG1, D3DCULL_CCW, 0xFFFFFFFF},
+        {"clockwise culled", D3DTEXTURESTAGESTATETYPE(0), 0, D3DCULL_CW, 0xFF000000},
+    };
+    for (const auto& c : cases) {
+        Paint(target, [](int, int) { return 0xFF000000u; });
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        if (c.stageState) device->SetTextureStageState(0, c.stageState, c.stageValue);
+        device->SetRenderState(D3DRENDERSTATE_CULLMODE, c.cull);
+        device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        // A clockwise strip over (0, 0)-(8, 8) in half-transparent white.
+        D3DTLVERTEX quad[4] = {};
+        const float corners[4][4] = {{0, 0, 0, 0}, {8, 0, 1, 0}, {0, 8, 0, 1}, {8, 8, 1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            quad[i].sx = corners[i][0];
+            quad[i].sy = corners[i][1];
+            quad[i].rhw = 1.0f;
+            quad[i].color = 0x80FFFFFF;
+            quad[i].tu = corners[i][2];
+            quad[i].tv = corners[i][3];
+        }
+        ASSERT_EQ(device->BeginScene(), D3D_OK);
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, quad, 4, D3DDP_WAIT), D3D_OK);
+        ASSERT_EQ(device->EndScene(), D3D_OK);
+        const uint32_t got = softdx::CaptureSurface(target).at(4, 4);
+        for (int shift : {0, 8, 16})
+            EXPECT_NEAR(int(got >> shift & 0xFF), int(c.expected >> shift & 0xFF), 1) << c.name;
+        EXPECT_EQ(softdx::CaptureSurface(target).at(8, 4), 0xFF000000u) << c.name << ": right edge not covered";
+    }
+}
+
 TEST_F(DeviceTest, Clear2FillsItsRectanglesInsideTheViewport) {
     SetUpDevice();
     IDirect3DViewport3* viewport = nullptr;
