@@ -4,8 +4,10 @@
 //   soft_host draw <out dir> [scene ...]
 //   soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]
 // compare prints one row per scene: pixels whose largest channel difference
-// exceeds the tolerance, pixels that differ at all, the largest difference and
-// the box the differences lie in. For each scene over tolerance it writes
+// exceeds the tolerance, how many of those are only shifted (the other frame has
+// the colour one pixel away), pixels that differ at all, the largest difference
+// and the box of the differences that are not shifts. For each scene over
+// tolerance it writes
 // <scene>-softdx.png, <scene>-other.png and <scene>-diff.png (differences over
 // the tolerance red, or orange where the other frame has the colour one pixel
 // away; within the tolerance yellow; over a dimmed copy of the softdx frame)
@@ -82,7 +84,7 @@ softdx::Frame ToFrame(const FramePixels& pixels) {
 int Compare(const std::string& softDir, const std::string& otherDir, const std::string& diffDir, int tolerance) {
     std::filesystem::create_directories(diffDir);
     std::printf("tolerance: %d per channel (R, G, B; the targets have no alpha)\n\n", tolerance);
-    std::printf("%-26s %8s %8s %8s %4s  %-21s %s\n", "scene", "over tol", "shifted", "differ", "max", "box of over-tol",
+    std::printf("%-26s %8s %8s %8s %4s  %-21s %s\n", "scene", "over tol", "shifted", "differ", "max", "box of unshifted",
                 "what");
     int mismatched = 0, missing = 0;
     std::string details, allDetails;
@@ -114,21 +116,22 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
                 largest = std::max(largest, d);
                 if (d <= tolerance) continue;
                 ++over;
-                if (MatchesNeighbour(other, x, y, a, tolerance)) {
+                bool isShifted = MatchesNeighbour(other, x, y, a, tolerance);
+                if (listed < 8) {
+                    std::snprintf(line, sizeof line, "    (%d, %d): softdx %06X, other %06X%s\n", x, y, a & 0xFFFFFF,
+                                  b & 0xFFFFFF, isShifted ? " (shifted)" : "");
+                    details += line;
+                    ++listed;
+                }
+                if (isShifted) {
                     ++shifted;
                     diff.pixels[i] = 0xFFFF8000u;
                     continue;
                 }
                 left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
-                if (listed < 8) {  // the first pixels that are not merely shifted
-                    std::snprintf(line, sizeof line, "    (%d, %d): softdx %06X, other %06X\n", x, y, a & 0xFFFFFF,
-                                  b & 0xFFFFFF);
-                    details += line;
-                    ++listed;
-                }
             }
         char box[64] = "-";
-        if (over) std::snprintf(box, sizeof box, "(%d,%d)-(%d,%d)", left, top, right, bottom);
+        if (right >= 0) std::snprintf(box, sizeof box, "(%d,%d)-(%d,%d)", left, top, right, bottom);
         std::printf("%-26s %8ld %8ld %8ld %4d  %-21s %s\n", scene.name, over, shifted, differ, largest, box, scene.what);
         if (over) {
             ++mismatched;
