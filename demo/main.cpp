@@ -1,6 +1,7 @@
 // demo/main.cpp: the demo host. It does what a game does with the display: make a
 // window, open the display in it, run frames and close. Headless by default; the
-// last frame is written to out/demo.png.
+// last frame of the picture screen is written to out/demo.png, that of the text
+// screen to out/demo-text.png.
 //
 //   demo [--window] [--frames N] [--out PATH]
 //   --window   also show the frames in a real window (needs SDL2 and a display)
@@ -15,6 +16,7 @@
 
 #include "FrameWindow.h"
 #include "PictureScene.h"
+#include "TextScene.h"
 
 namespace {
 
@@ -100,11 +102,28 @@ int main(int argc, char** argv) {
     if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ignored);
     bool saved = softdx::SavePng(softdx::CaptureWindow(window), out.string());
 
+    // Then the text screen for as many frames; its last frame goes beside the
+    // first as <out>-text.png.
+    TextScene text;
+    text.Create(display);
+    for (int frame = 0; frame < options.frames; ++frame) {
+        if (!shown.Pump()) break;
+        display->Clear(0xFF101828);
+        if (display->BeginScreen() == 0) {
+            text.Draw(display, frame, options.frames);
+            display->EndScreen();
+        }
+    }
+    std::filesystem::path textOut = out;
+    textOut.replace_filename(out.stem().string() + "-text" + out.extension().string());
+    saved = softdx::SavePng(softdx::CaptureWindow(window), textOut.string()) && saved;
+
     HRESULT closed = display->Close();
     DestroyDisplayDXD3D(display);
     softdx::DestroyHostWindow(window);
     if (!saved) return std::fprintf(stderr, "demo: could not write %s\n", out.c_str()), 1;
     if (closed != 0) return std::fprintf(stderr, "demo: close failed (%08x)\n", unsigned(closed)), 1;
-    std::printf("demo: %d frames, last frame in %s\n", options.frames, out.c_str());
+    std::printf("demo: %d frames of each screen, last frames in %s and %s\n", options.frames, out.c_str(),
+                textOut.c_str());
     return 0;
 }
