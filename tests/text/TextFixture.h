@@ -1,0 +1,132 @@
+// tests/text/TextFixture.h: one softdx machine, a 640 x 480 window and an open
+// windowed display per test, with the res/ font sheets (tests run from the
+// project root). Frames are drawn on black and read back from the window; ink is
+// any pixel that is not black. Every test ends by closing and destroying the
+// display and checking that softdx holds no more objects than before.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <d3ddisplay/IDisplay.h>
+#include <softdx/host.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device/DeviceState.h"
+
+struct InkBox {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive; all 0 when no ink
+    bool empty() const { return right <= left; }
+};
+
+inline bool operator==(const InkBox& a, const InkBox& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::ostream& operator<<(std::ostream& out, const InkBox& b) {
+    return out << "[" << b.left << ", " << b.top << ") .. [" << b.right << ", " << b.bottom << ")";
+}
+
+class TextTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kBlack = 0xFF000000;
+    static constexpr uint32_t kWhite = 0xFFFFFFFF;
+
+    void SetUp() override {
+        for (TextureFormatEntry& entry : TextureFormatTable) entry = TextureFormatEntry{};
+        softdx::ResetPlatform();
+        window = softdx::CreateHostWindow(20, 10, 640, 480);
+        liveAtStart = softdx::LiveObjectCount();
+        display = CreateDisplayDXD3D();
+        ASSERT_NE(display, nullptr);
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    }
+
+    void TearDown() override {
+        if (display) {
+            display->Close();
+            DestroyDisplayDXD3D(display);
+            display = nullptr;
+        }
+        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "objects left behind after Close and destroy";
+    }
+
+    softdx::Frame DrawFrame(const std::function<void()>& draw) {
+        EXPECT_EQ(display->Clear(kBlack), 0);
+        EXPECT_EQ(display->BeginScreen(), 0);
+        draw();
+        EXPECT_EQ(display->EndScreen(), 0);
+        return softdx::CaptureWindow(window);
+    }
+
+    static bool Ink(uint32_t pixel) { return (pixel & 0x00FFFFFF) != 0; }
+
+    // The smallest rectangle holding all ink of [left, right) x [top, bottom).
+    static InkBox InkIn(const softdx::Frame& f, int left, int top, int right, int bottom) {
+        InkBox box{right, bottom, left, top};
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (Ink(f.at(x, y))) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box.empty() ? InkBox{} : box;
+    }
+    static InkBox InkOf(const softdx::Frame& f) { return InkIn(f, 0, 0, f.width, f.height); }
+
+    static int InkCount(const softdx::Frame& f) {
+        int n = 0;
+        for (uint32_t p : f.pixels) n += Ink(p);
+        return n;
+    }
+
+    static void Save(const softdx::Frame& frame, const std::string& label) {
+        const char* folder = std::getenv("D3D_TEST_OUT");
+        if (!folder) return;
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        softdx::SavePng(frame, std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "-" +
+                                   label + ".png");
+    }
+
+    // Frames equal pixel for pixel; on a difference both are saved.
+    static ::testing::AssertionResult SameFrame(const softdx::Frame& got, const softdx::Frame& want,
+                                                const std::string& label) {
+        int misses = 0;
+        std::string first;
+        for (int y = 0; y < got.height; ++y)
+            for (int x = 0; x < got.width; ++x)
+                if (got.at(x, y) != want.at(x, y) && ++misses == 1) {
+                    char line[96];
+                    std::snprintf(line, sizeof line, " first at (%d, %d): %08X, want %08X", x, y, got.at(x, y),
+                                  want.at(x, y));
+                    first = line;
+                }
+        if (!misses) return ::testing::AssertionSuccess();
+        Save(got, label + "-got");
+        Save(want, label + "-want");
+        return ::testing::AssertionFailure() << label << ": " << misses << " pixels differ;" << first;
+    }
+
+    void StartTrace() {
+        softdx::ClearTrace();
+        softdx::EnableTrace(true);
+    }
+    static int Count(const std::string& method, const std::string& object = "") {
+        int n = 0;
+        for (const softdx::TraceCall& call : softdx::Trace())
+            n += call.method == method && (object.empty() || call.object == object);
+        return n;
+    }
+
+    HWND window = nullptr;
+    IDisplay* display = nullptr;
+    int liveAtStart = 0;
+};
