@@ -4,6 +4,7 @@
 // output, surface loss, live objects and the present callback.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -210,12 +211,17 @@ Frame CaptureWindow(HWND window) {
     frame.width = w->width;
     frame.height = w->height;
     frame.pixels.assign(size_t(w->width) * size_t(w->height), 0);  // off the screen: transparent black
-    for (int y = 0; y < w->height; ++y)
-        for (int x = 0; x < w->width; ++x) {
-            int sx = w->x + x, sy = w->y + y;
-            if (sx >= 0 && sy >= 0 && sx < screen.width && sy < screen.height)
-                frame.pixels[size_t(y) * w->width + x] = raster::ReadArgb(screen, sx, sy);
-        }
+    // The part of the client area on the screen, in client coordinates.
+    const int x0 = std::max(0, -w->x), x1 = std::min(w->width, screen.width - w->x);
+    const int y0 = std::max(0, -w->y), y1 = std::min(w->height, screen.height - w->y);
+    if (x0 >= x1 || y0 >= y1) return frame;
+    raster::SurfaceView part = screen;
+    part.bits += ptrdiff_t(w->y + y0) * screen.pitch + ptrdiff_t(w->x + x0) * raster::BytesPerPixel(screen.format);
+    part.width = x1 - x0;
+    part.height = y1 - y0;
+    Frame visible = Capture(part);
+    for (int y = 0; y < part.height; ++y)
+        std::copy_n(&visible.pixels[size_t(y) * part.width], part.width, &frame.pixels[size_t(y0 + y) * w->width + x0]);
     return frame;
 }
 

@@ -54,6 +54,11 @@ TEST_F(PresentTest, WindowPartlyOffTheScreenIsClippedToTheScreen) {
     EXPECT_EQ(screen.at(0, 700), Pattern(100 / 5, 0)) << "the mapping comes from the unclipped rectangle";
     EXPECT_EQ(screen.at(219, 767), Pattern(319 / 5, 67 / 5));
     EXPECT_EQ(screen.at(220, 767), desktop);
+    softdx::Frame shown = softdx::CaptureWindow(window);
+    EXPECT_EQ(shown.at(100, 0), Pattern(20, 0));
+    EXPECT_EQ(shown.at(319, 67), Pattern(63, 13));
+    EXPECT_EQ(shown.at(99, 0), 0u) << "off the screen: nothing shown";
+    EXPECT_EQ(shown.at(100, 68), 0u);
 }
 
 TEST_F(PresentTest, RefusedBltsChangeNothing) {

@@ -3,6 +3,8 @@
 // memory, the texture formats CreateSurface accepts, and refused descriptions.
 #include "Platform.h"
 
+#include <cstdio>
+
 namespace {
 
 TEST_F(PlatformTest, LockGivesAPaddedPitchThatWritesLandBy) {
@@ -167,6 +169,21 @@ TEST_F(PlatformTest, RefusedDescriptionsCreateNothing) {
     EXPECT_EQ(softdx::LiveObjectCount(), 1);
     Primary();
     EXPECT_EQ(Create(Desc(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE), &s), DDERR_PRIMARYSURFACEALREADYEXISTS);
+}
+
+TEST_F(PlatformTest, SavePngWritesAPngFile) {
+    const std::string path = ::testing::TempDir() + "softdx_save_png_test.png";
+    softdx::Frame frame = softdx::CaptureWindow(window);
+    ASSERT_TRUE(softdx::SavePng(frame, path));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    unsigned char signature[8] = {};
+    EXPECT_EQ(std::fread(signature, 1, 8, file), 8u);
+    std::fclose(file);
+    std::remove(path.c_str());
+    EXPECT_EQ(std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8), 0);
+    EXPECT_FALSE(softdx::SavePng(softdx::Frame{}, path)) << "an empty frame";
+    EXPECT_FALSE(softdx::SavePng(frame, ::testing::TempDir() + "no/such/folder/x.png"));
 }
 
 TEST_F(PlatformTest, WindowFunctionsAnswerFromTheHostWindow) {
