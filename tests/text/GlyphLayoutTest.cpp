@@ -44,7 +44,7 @@ TEST(TextToCodes, ALongTextIsCutAfter256Characters) {
     EXPECT_EQ(GlyphCount, 256);
     EXPECT_EQ(GlyphCodes[256], 0u);
     std::string han;
-    for (int i = 0; i < 200; ++i) han += "\xB0\xA1";
+    for (int i = 0; i < 300; ++i) han += "\xB0\xA1";
     TextToCodes(("x" + han).c_str());
     EXPECT_EQ(GlyphCount, 256);
     EXPECT_EQ(GlyphCodes[255], 0xB0A1u);
