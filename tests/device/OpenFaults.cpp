@@ -146,19 +146,22 @@ INSTANTIATE_TEST_SUITE_P(Limits, TextureLimitCut,
                          });
 
 // The limits come from the hardware description even when the software device
-// was made.
+// was made. softdx's software device leaves that description empty (its own
+// limits are in the software one), so the limits become 0 whatever an earlier
+// open read.
 TEST_F(DeviceTest, LimitsComeFromTheHardwareDescriptionWithTheSoftwareDevice) {
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    ASSERT_EQ(TextureSizeLimits.maxWidth, 512u);
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.hardwareDevice = false;
-    adapter.maxTextureWidth = adapter.maxTextureHeight = 256;
     Boot({}, &adapter);
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
     ExpectArgs(Call("IDirect3DDevice3::GetCaps"), {{"hal.dwSize", 252}, {"hel.dwSize", 252}});
-    // Whatever softdx puts in the hardware description of its software device
-    // is what the module takes, cut to 512.
-    EXPECT_LE(TextureSizeLimits.maxWidth, 512u);
-    EXPECT_LE(TextureSizeLimits.maxHeight, 512u);
+    EXPECT_EQ(TextureSizeLimits.minWidth, 0u);
+    EXPECT_EQ(TextureSizeLimits.minHeight, 0u);
+    EXPECT_EQ(TextureSizeLimits.maxWidth, 0u);
+    EXPECT_EQ(TextureSizeLimits.maxHeight, 0u);
 }
 
 DDPIXELFORMAT Format(DWORD bits, DWORD alphaMask, DWORD redMask, bool alphaPixels = true) {
