@@ -2,6 +2,8 @@
 // reserved slots, mode codes and what the frame calls answer without a device.
 #include "DeviceFixture.h"
 
+#include <functional>
+
 #include "display/D3DDisplay.h"
 
 namespace {
@@ -26,18 +28,37 @@ TEST_F(DeviceTest, InterfaceBeginScreenBodyReturnsZero) {
     EXPECT_EQ(display->IDisplay::BeginScreen(), 0);
 }
 
+// The reserved slots answer by themselves, whatever their arguments, and never
+// reach the device. The void ones report 0 here.
+struct ReservedSlot {
+    const char* slot;
+    std::function<int32_t(IDisplay*)> call;
+    int32_t expected;
+};
+
+const ReservedSlot kReservedSlots[] = {
+    {"5", [](IDisplay* d) { return d->Reserved5(); }, E_NOTIMPL},
+    {"7", [](IDisplay* d) { return d->Reserved7(); }, E_NOTIMPL},
+    {"21", [](IDisplay* d) { return d->Reserved21(1, 2, 3, 0xFFFFFFFF); }, 0},
+    {"22", [](IDisplay* d) { return d->Reserved22(0xFFFFFFFF, 0, 7, 9); }, 0},
+    {"28", [](IDisplay* d) { return d->Reserved28(0xDEADBEEF), 0; }, 0},
+    {"44", [](IDisplay* d) { return d->Reserved44(1, 2, 3), 0; }, 0},
+    {"45", [](IDisplay* d) { return d->Reserved45(4, 3, 2, 1); }, 0},
+    {"46", [](IDisplay* d) { return d->Reserved46(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF); }, 0},
+};
+
 TEST_F(DeviceTest, ReservedSlotsAnswerWithoutTouchingTheDevice) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    StartTrace();
-    EXPECT_EQ(display->Reserved5(), E_NOTIMPL);
-    EXPECT_EQ(display->Reserved7(), E_NOTIMPL);
-    EXPECT_EQ(display->Reserved21(1, 2, 3, 0xFFFFFFFF), 0);
-    EXPECT_EQ(display->Reserved22(0xFFFFFFFF, 0, 7, 9), 0);
-    display->Reserved28(0xDEADBEEF);
-    display->Reserved44(1, 2, 3);
-    EXPECT_EQ(display->Reserved45(4, 3, 2, 1), 0);
-    EXPECT_EQ(display->Reserved46(0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF), 0);
-    EXPECT_TRUE(softdx::Trace().empty());
+    for (bool open : {false, true}) {
+        if (open) {
+            ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        }
+        for (const ReservedSlot& reserved : kReservedSlots) {
+            SCOPED_TRACE(std::string("slot ") + reserved.slot + (open ? ", open" : ", closed"));
+            StartTrace();
+            EXPECT_EQ(reserved.call(display), reserved.expected);
+            EXPECT_TRUE(softdx::Trace().empty());
+        }
+    }
 }
 
 TEST(DisplayEntry, DestroyingNullChangesNothing) {
