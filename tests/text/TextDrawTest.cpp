@@ -367,6 +367,35 @@ TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     EXPECT_GT(InkCount(drawn), 10);
 }
 
+TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
+    const std::string text = std::string(kZhong) + kWen + "Ab";
+    auto draw = [&] {
+        return DrawFrame([&] {
+            display->DrawText(10, 10, text.c_str(), kWhite, 12);
+            display->SetFontStyle(1);
+            display->DrawText(10, 40, text.c_str(), 0xFF80FF80, 16);
+            display->SetFontStyle(0);
+        });
+    };
+    const auto normal = draw();
+    EXPECT_GT(InkCount(normal), 100);
+
+    // The surfaces are lost and restored at BeginScreen: the managed atlases
+    // keep their glyphs.
+    softdx::LoseSurfaces();
+    EXPECT_TRUE(SameFrame(draw(), normal, "restored"));
+
+    // Without the 4-bit-alpha format the atlases fall back to 32 bits.
+    softdx::Adapter adapter = softdx::DefaultAdapter();
+    std::erase_if(adapter.textureFormats, [](const DDPIXELFORMAT& f) {
+        return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000;
+    });
+    Boot(&adapter);
+    ASSERT_NE(TextureTable.Find(GlyphCaches[0].handle), nullptr);
+    EXPECT_EQ(TextureTable.Find(GlyphCaches[0].handle)->format, IMAGE_ARGB8888);
+    EXPECT_TRUE(SameFrame(draw(), normal, "32-bit atlas"));
+}
+
 // The atlas holds white texels whose alpha is the glyph's coverage.
 TEST_F(TextTest, GlyphsBecomeWhiteTexelsWithCoverageAsAlpha) {
     fixture::TempDir dir;

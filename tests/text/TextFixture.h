@@ -36,9 +36,20 @@ protected:
     static constexpr uint32_t kBlack = 0xFF000000;
     static constexpr uint32_t kWhite = 0xFFFFFFFF;
 
-    void SetUp() override {
+    void SetUp() override { Boot(); }
+
+    // A fresh machine, optionally with another adapter, and an open display.
+    void Boot(const softdx::Adapter* adapter = nullptr) {
+        if (display) {
+            display->Close();
+            DestroyDisplayDXD3D(display);
+            display = nullptr;
+        }
+        // A new machine stands for a new process, which would not know the
+        // texture formats an earlier open found.
         for (TextureFormatEntry& entry : TextureFormatTable) entry = TextureFormatEntry{};
         softdx::ResetPlatform();
+        if (adapter) softdx::SetAdapter(*adapter);
         window = softdx::CreateHostWindow(20, 10, 640, 480);
         liveAtStart = softdx::LiveObjectCount();
         display = CreateDisplayDXD3D();
