@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "device/DeviceState.h"
+#include "device/DrawState.h"
 #include "image/HandleTable.h"
 
 namespace {
@@ -153,6 +154,13 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
 
 void ReleaseTexture(Texture& texture) {
     if (!texture.created) return;
+    // The device holds no reference to its bound texture, and a texture made
+    // later may get the same address: unbind it first, or the filter would take
+    // the new one for bound and skip binding it.
+    if (texture.d3dTexture && texture.d3dTexture == CurrentTexture) {
+        if (Dx.device) SetStageTexture(nullptr);
+        CurrentTexture = nullptr;
+    }
     ReleaseAndClear(texture.d3dTexture);
     ReleaseAndClear(texture.surface);
     texture.created = false;

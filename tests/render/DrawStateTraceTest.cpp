@@ -120,6 +120,27 @@ TEST_F(DrawStateTraceTest, APrimitiveUnbindsTheTextureAndThePictureBindsItAgain)
     EXPECT_EQ(StateCallsShort(), (Calls{"SetTexture", "DrawPrimitive"}));
 }
 
+// The device keeps no reference to its bound texture, and a new texture may
+// reuse a released one's address: releasing unbinds, and the next draw binds.
+TEST_F(DrawStateTraceTest, AReleasedBoundTextureIsUnboundAndTheNextOneBound) {
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF);
+        softdx::ClearTrace();
+        display->ReleasePicture(picture);
+        EXPECT_EQ(StateCallsShort(), (Calls{"SetTexture"}));
+        ImagePtr image = MakeImage32(32, 32, Distinct);
+        picture = display->CreatePicture(image.get());
+        softdx::ClearTrace();
+        display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF);
+        EXPECT_EQ(StateCallsShort(), (Calls{"SetTexture", "DrawPrimitive"}));
+    }
+    ASSERT_EQ(display->EndScreen(), 0);
+    const softdx::Frame frame = softdx::CaptureWindow(window);
+    EXPECT_TRUE(Matches(frame, 10, 10, 32, 32, [](int x, int y) { return Distinct(x - 10, y - 10); }));
+    ASSERT_EQ(display->BeginScreen(), 0);
+}
+
 TEST_F(DrawStateTraceTest, EveryTileOfAPictureBindsItsOwnTexture) {
     ImagePtr image = MakeImage32(1100, 20, Distinct);
     const int32_t wide = display->CreatePicture(image.get());  // three tiles

@@ -1,0 +1,187 @@
+// Pictures: the tile grid, the picture slots with good and bad handles, updates
+// seen on the screen, and Close releasing everything.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "device/DeviceState.h"
+#include "image/HandleTable.h"
+#include "image/Picture.h"
+#include "image/Texture.h"
+#include "render/DrawHarness.h"
+
+namespace {
+
+TEST(PictureBeforeOpen, HasASizeButNoTiles) {
+    // No device has reported texture limits yet.
+    const int32_t handle = CreateBlankPicture(100, 50, IMAGE_ARGB8888);
+    ASSERT_NE(handle, 0);
+    EXPECT_EQ(GetPictureWidth(handle), 100);
+    EXPECT_EQ(GetPictureHeight(handle), 50);
+    const Picture* picture = PictureTable.Find(handle);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->columns, 0);
+    EXPECT_TRUE(picture->tiles.empty());
+    ImagePtr image = MakeImage32(100, 50, Distinct);
+    UpdatePicture(handle, image.get());
+    DrawPicture(0, 0, handle, 0, 0xFFFFFFFF);
+    ReleasePicture(handle);
+    EXPECT_EQ(GetPictureWidth(handle), 0);
+}
+
+struct TileCase {
+    int32_t width, height;
+    int32_t columns, rows;
+    // every tile: width, height, offset x, offset y, surface width, surface height
+    std::vector<std::array<uint32_t, 6>> tiles;
+};
+
+class PictureTest : public DrawTest {};
+
+TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
+    const TileCase cases[] = {
+        {1000, 300, 2, 1, {{512, 300, 0, 0, 512, 512}, {488, 300, 512, 0, 512, 512}}},
+        {512, 512, 1, 1, {{512, 512, 0, 0, 512, 512}}},
+        {513, 1, 2, 1, {{512, 1, 0, 0, 512, 1}, {1, 1, 512, 0, 1, 1}}},
+        {100, 1030, 1, 3, {{100, 512, 0, 0, 128, 512}, {100, 512, 0, 512, 128, 512}, {100, 6, 0, 1024, 128, 8}}},
+        {0, 10, 0, 0, {}},
+        {10, -4, 0, 0, {}},
+    };
+    for (const TileCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const int32_t handle = CreateBlankPicture(c.width, c.height, IMAGE_ARGB8888);
+        ASSERT_NE(handle, 0);
+        EXPECT_EQ(GetPictureWidth(handle), c.width);
+        EXPECT_EQ(GetPictureHeight(handle), c.height);
+        const Picture* picture = PictureTable.Find(handle);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->columns, c.columns);
+        EXPECT_EQ(picture->rows, c.rows);
+        ASSERT_EQ(picture->tiles.size(), c.tiles.size());
+        for (size_t i = 0; i < c.tiles.size(); ++i) {
+            const Texture* tile = TextureTable.Find(picture->tiles[i]);
+            ASSERT_NE(tile, nullptr) << "tile " << i;
+            const std::array<uint32_t, 6> got = {tile->width, tile->height, uint32_t(tile->offsetX),
+                                                 uint32_t(tile->offsetY), tile->surfaceWidth, tile->surfaceHeight};
+            EXPECT_EQ(got, c.tiles[i]) << "tile " << i;
+        }
+        DrawFrame([&] { DrawPicture(0, 0, handle, 0, 0xFFFFFFFF); });
+        ReleasePicture(handle);
+    }
+}
+
+TEST_F(PictureTest, TilesThatCannotBeMadeAreSkipped) {
+    // Format 3 has no texture format: a picture with a size and empty tiles.
+    const int32_t handle = CreateBlankPicture(600, 20, 3);
+    ASSERT_NE(handle, 0);
+    const Picture* picture = PictureTable.Find(handle);
+    ASSERT_EQ(picture->tiles.size(), 2u);
+    EXPECT_EQ(picture->tiles[0], 0);
+    EXPECT_EQ(picture->tiles[1], 0);
+    ImagePtr image(CreateImage(600, 20, 3));
+    UpdatePicture(handle, image.get());
+    const softdx::Frame frame = DrawFrame([&] { DrawPicture(0, 0, handle, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Blank(frame));
+}
+
+TEST_F(PictureTest, BadHandlesDoNothing) {
+    const int32_t handle = CreateBlankPicture(10, 10, IMAGE_ARGB8888);
+    ImagePtr image = MakeImage32(10, 10, Distinct);
+    for (int32_t bad : {0, -1, INT32_MIN, handle + 1, 1000}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(GetPictureWidth(bad), 0);
+        EXPECT_EQ(GetPictureHeight(bad), 0);
+        UpdatePicture(bad, image.get());
+        ReleasePicture(bad);
+        const softdx::Frame frame = DrawFrame([&] { DrawPicture(0, 0, bad, 0, 0xFFFFFFFF); });
+        EXPECT_TRUE(Blank(frame));
+    }
+    EXPECT_EQ(CreatePicture(nullptr), 0);
+    UpdatePicture(handle, nullptr);
+    EXPECT_EQ(GetPictureWidth(handle), 10);
+}
+
+TEST_F(PictureTest, ReleasedHandlesAreReusedLowestFirst) {
+    const int32_t a = CreateBlankPicture(8, 8, IMAGE_ARGB8888);
+    const int32_t b = CreateBlankPicture(8, 8, IMAGE_ARGB8888);
+    const int32_t c = CreateBlankPicture(8, 8, IMAGE_ARGB8888);
+    EXPECT_EQ(b, a + 1);
+    ReleasePicture(b);
+    ReleasePicture(b);
+    EXPECT_EQ(GetPictureWidth(b), 0);
+    EXPECT_EQ(GetPictureWidth(c), 8);
+    EXPECT_EQ(CreateBlankPicture(4, 4, IMAGE_ARGB8888), b);
+    EXPECT_EQ(GetPictureWidth(b), 4);
+}
+
+TEST_F(PictureTest, APictureOutlivesTheImageItWasMadeFrom) {
+    Image* image = MakeImage32(64, 48, Distinct).release();
+    const int32_t handle = display->CreatePicture(image);
+    DestroyImage(&image);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(100, 80, handle, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 100, 80, 64, 48, [](int x, int y) { return Distinct(x - 100, y - 80); }));
+}
+
+// UpdatePicture on a 1000 x 300 picture drawn at (-300, 0): the window shows
+// picture columns 300..939, across the seam between the tiles at 512.
+TEST_F(PictureTest, UpdatesReplaceOnlyThePixelsTheImageCovers) {
+    struct Case {
+        const char* name;
+        int width, height;
+        ImageFormat format;
+        std::function<bool(int, int)> changed;  // in picture pixels
+    };
+    const Case cases[] = {
+        {"smaller", 400, 100, IMAGE_ARGB8888, [](int x, int y) { return x < 400 && y < 100; }},
+        {"larger", 2000, 2000, IMAGE_ARGB8888, [](int, int y) { return y < 300; }},
+        {"other format", 1000, 300, IMAGE_ARGB1555, [](int, int) { return false; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr first = MakeImage32(1000, 300, Distinct);
+        const int32_t handle = display->CreatePicture(first.get());
+        ImagePtr second(CreateImage(c.width, c.height, c.format));
+        for (int i = 0; i < c.width * c.height; ++i) {
+            if (c.format == IMAGE_ARGB8888) std::memcpy(second->pixels() + 4 * i, "\x77\x77\x77\xFF", 4);
+            else std::memcpy(second->pixels() + 2 * i, "\xFF\xFF", 2);
+        }
+        display->UpdatePicture(handle, 5, 6, second.get());
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(-300, 0, handle, 0, 0xFFFFFFFF); });
+        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
+            const int px = x + 300, py = y;
+            if (py >= 300) return kBackground;
+            return c.changed(px, py) ? 0xFF777777u : Distinct(px, py);
+        }, 0, c.name));
+        display->ReleasePicture(handle);
+    }
+}
+
+TEST_F(PictureTest, CloseReleasesEveryPictureAndTexture) {
+    const int32_t sizes[][2] = {{1, 1}, {300, 200}, {1000, 300}, {513, 1}, {1500, 1100}, {64, 64}};
+    std::vector<int32_t> handles, tiles;
+    for (auto [w, h] : sizes) {
+        ImagePtr image = MakeImage32(w, h, Distinct);
+        handles.push_back(display->CreatePicture(image.get()));
+        for (int32_t tile : PictureTable.Find(handles.back())->tiles) tiles.push_back(tile);
+    }
+    display->ReleasePicture(handles[1]);  // a hole in the table
+    EXPECT_EQ(display->Close(), 0);
+    for (int32_t handle : handles) EXPECT_EQ(PictureTable.Find(handle), nullptr);
+    for (int32_t tile : tiles) EXPECT_EQ(TextureTable.Find(tile), nullptr);
+    DestroyDisplayDXD3D(display);
+    display = nullptr;
+    // TearDown checks that softdx holds no more objects than before the display.
+}
+
+TEST_F(PictureTest, PicturesCanBeMadeAgainAfterCloseAndReopen) {
+    ImagePtr image = MakeImage32(50, 40, Distinct);
+    display->CreatePicture(image.get());
+    ASSERT_EQ(display->Close(), 0);
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    const int32_t handle = display->CreatePicture(image.get());
+    EXPECT_EQ(handle, 1);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(10, 10, handle, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 10, 10, 50, 40, [](int x, int y) { return Distinct(x - 10, y - 10); }));
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+// Pictures on the screen: placement pixel for pixel, tiles joining, pivot, scale,
+// rotation and mirroring, tint and blend modes, and the clip rectangle.
+#include "DrawHarness.h"
+
+#include <cmath>
+
+namespace {
+
+class PictureDrawTest : public DrawTest {
+protected:
+    int32_t MakePicture(int width, int height, const std::function<uint32_t(int, int)>& colour) {
+        ImagePtr image = MakeImage32(width, height, colour);
+        return display->CreatePicture(image.get());
+    }
+};
+
+TEST_F(PictureDrawTest, FlagsZeroShowsTheImagePixelForPixel) {
+    const int32_t picture = MakePicture(300, 200, Distinct);
+    // Scale and angle are set but not asked for; the pivot is 0.
+    display->SetDrawScale(3.0f, 0.25f);
+    display->SetDrawAngle(33.0f);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(40, 30, picture, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
+        return x >= 40 && x < 340 && y >= 30 && y < 230 ? Distinct(x - 40, y - 30) : kBackground;
+    }));
+}
+
+TEST_F(PictureDrawTest, TwoTilesJoinWithoutASeam) {
+    const int32_t picture = MakePicture(1000, 300, Distinct);
+    // Picture columns 200..839 fill the window; the tiles meet at column 512.
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(-200, 100, picture, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
+        return y >= 100 && y < 400 ? Distinct(x + 200, y - 100) : kBackground;
+    }));
+}
+
+TEST_F(PictureDrawTest, ThePivotLandsOnTheScreenPosition) {
+    const int32_t picture = MakePicture(64, 32, Distinct);
+    display->SetDrawPivot(10.0f, 20.0f);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(100, 100, picture, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
+        return x >= 90 && x < 154 && y >= 80 && y < 112 ? Distinct(x - 90, y - 80) : kBackground;
+    }));
+}
+
+// A 64 x 32 picture of 8 x 8 blocks with its pivot at the centre, drawn at
+// (320, 240). Each case maps a picture point to the screen; the check looks at
+// every block's centre and at the exact bounding rectangle where it is axis-aligned.
+struct TransformCase {
+    const char* name;
+    uint32_t flags;
+    float scaleX, scaleY, angle;
+    bool drawn;
+    int left, top, right, bottom;  // covered screen rectangle
+    std::function<std::pair<float, float>(float, float)> toScreen;
+};
+
+TEST_F(PictureDrawTest, ScaleRotationAndMirroringAboutThePivot) {
+    const TransformCase cases[] = {
+        {"rotate 90 clockwise", DRAW_ROTATE, 1, 1, 90, true, 304, 208, 336, 272,
+         [](float px, float py) { return std::pair{320 - (py - 16), 240 + (px - 32)}; }},
+        {"scale 2 x 0.5", DRAW_SCALE, 2, 0.5f, 0, true, 256, 232, 384, 248,
+         [](float px, float py) { return std::pair{320 + 2 * (px - 32), 240 + 0.5f * (py - 16)}; }},
+        {"mirrored on both axes is turned", DRAW_SCALE, -1, -1, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{320 - (px - 32), 240 - (py - 16)}; }},
+        {"mirrored on x is culled", DRAW_SCALE, -1, 1, 0, false, 0, 0, 0, 0, nullptr},
+        {"mirrored on y is culled", DRAW_SCALE, 1, -1, 0, false, 0, 0, 0, 0, nullptr},
+        {"scale without the flag", 0, 2, 2, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{288 + px, 224 + py}; }},
+        {"scale then rotate 180", DRAW_SCALE | DRAW_ROTATE, 2, 1, 180, true, 256, 224, 384, 256,
+         [](float px, float py) { return std::pair{320 - 2 * (px - 32), 240 - (py - 16)}; }},
+    };
+    const int32_t picture = MakePicture(64, 32, Blocks);
+    display->SetDrawPivot(32.0f, 16.0f);
+    for (const TransformCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetDrawScale(c.scaleX, c.scaleY);
+        display->SetDrawAngle(c.angle);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(320, 240, picture, c.flags, 0xFFFFFFFF); });
+        if (!c.drawn) {
+            EXPECT_TRUE(Blank(frame));
+            continue;
+        }
+        for (int by = 0; by < 4; ++by)
+            for (int bx = 0; bx < 8; ++bx) {
+                auto [sx, sy] = c.toScreen(bx * 8 + 4.0f, by * 8 + 4.0f);
+                const int x = int(std::floor(sx)), y = int(std::floor(sy));
+                EXPECT_EQ(frame.at(x, y), Blocks(bx * 8, by * 8)) << "block " << bx << ", " << by << " at " << x
+                                                                  << ", " << y;
+            }
+        // Outside the covered rectangle nothing; its corners inside are the picture.
+        auto isBackground = [&](int x, int y) { return frame.at(x, y) == kBackground; };
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) {
+                const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                if (!inside && !isBackground(x, y)) {
+                    ADD_FAILURE() << "drawn outside at " << x << ", " << y;
+                    SaveFrame(frame, c.name);
+                    goto next;
+                }
+            }
+        EXPECT_FALSE(isBackground(c.left + 1, c.top + 1));
+        EXPECT_FALSE(isBackground(c.right - 2, c.bottom - 2));
+    next:;
+    }
+}
+
+TEST_F(PictureDrawTest, TintAndBlendModes) {
+    // Left half opaque colours, right half the same colours at alpha 0x40.
+    auto colour = [](int x, int y) {
+        const uint32_t rgb = uint32_t(40 + x * 3) << 16 | uint32_t(200 - y * 4) << 8 | 0x90;
+        return (x < 16 ? 0xFF000000u : 0x40000000u) | rgb;
+    };
+    struct Case {
+        const char* name;
+        uint32_t flags, colour;
+        std::function<uint32_t(uint32_t texel, uint32_t under)> result;
+    };
+    auto mix = [](uint32_t s, uint32_t d, int sf, int df) {  // factors in 0..255
+        uint32_t out = 0xFF000000;
+        for (int shift : {0, 8, 16}) {
+            const int v = (Channel(s, shift) * sf + Channel(d, shift) * df + 127) / 255;
+            out |= uint32_t(std::min(v, 255)) << shift;
+        }
+        return out;
+    };
+    auto tint = [](uint32_t t, uint32_t c) {
+        uint32_t out = 0;
+        for (int shift : {0, 8, 16, 24}) out |= uint32_t((Channel(t, shift) * Channel(c, shift) + 127) / 255) << shift;
+        return out;
+    };
+    const Case cases[] = {
+        {"alpha", 0, 0xFFFFFFFF, [&](uint32_t t, uint32_t d) { return mix(t, d, Channel(t, 24), 255 - Channel(t, 24)); }},
+        {"red tint", 0, 0xFFFF0000,
+         [&](uint32_t t, uint32_t d) { return mix(t & 0xFFFF0000, d, Channel(t, 24), 255 - Channel(t, 24)); }},
+        {"half alpha", 0, 0x80FFFFFF,
+         [&](uint32_t t, uint32_t d) {
+             const int a = (Channel(t, 24) * 0x80 + 127) / 255;
+             return mix(t, d, a, 255 - a);
+         }},
+        {"half alpha green", 0, 0x8000FF00,
+         [&](uint32_t t, uint32_t d) {
+             const int a = (Channel(t, 24) * 0x80 + 127) / 255;
+             return mix(tint(t, 0x8000FF00), d, a, 255 - a);
+         }},
+        {"additive", DRAW_ADDITIVE, 0xFFFFFFFF, [&](uint32_t t, uint32_t d) { return mix(t, d, Channel(t, 24), 255); }},
+        {"opaque", DRAW_OPAQUE, 0xFFFFFFFF, [&](uint32_t t, uint32_t d) { return mix(t, d, 255, 0); }},
+        {"additive and opaque", DRAW_ADDITIVE | DRAW_OPAQUE, 0xFFFFFFFF,
+         [&](uint32_t t, uint32_t d) { return mix(t, d, Channel(t, 24), 255); }},
+        {"additive red", DRAW_ADDITIVE | DRAW_SCALE, 0xFFFF0000,
+         [&](uint32_t t, uint32_t d) { return mix(t & 0xFFFF0000, d, Channel(t, 24), 255); }},
+    };
+    const int32_t picture = MakePicture(32, 24, colour);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(50, 60, picture, c.flags, c.colour); });
+        EXPECT_TRUE(Matches(frame, 40, 50, 60, 50, [&](int x, int y) {
+            const bool inside = x >= 50 && x < 82 && y >= 60 && y < 84;
+            return inside ? c.result(colour(x - 50, y - 60), kBackground) : kBackground;
+        }, 2, c.name));
+    }
+}
+
+// A 200 x 100 picture straddling the clip rectangle (100, 100, 200, 150).
+TEST_F(PictureDrawTest, ClippingCutsUnrotatedTilesWithoutSqueezingThem) {
+    const int32_t picture = MakePicture(200, 100, Distinct);
+    display->SetClipRect(100, 100, 200, 150);
+    display->EnableClip(true);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(40, 70, picture, 0, 0xFFFFFFFF); });
+    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
+        return x >= 100 && x < 240 && y >= 100 && y < 170 ? Distinct(x - 40, y - 70) : kBackground;
+    }));
+}
+
+TEST_F(PictureDrawTest, ClippingKeepsARotatedStraddlingTileWhole) {
+    const int32_t picture = MakePicture(64, 32, Blocks);
+    display->SetDrawPivot(32.0f, 16.0f);
+    display->SetDrawAngle(90.0f);
+    display->SetClipRect(320, 0, 320, 480);  // the right half of the window
+    display->EnableClip(true);
+    const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(320, 240, picture, DRAW_ROTATE, 0xFFFFFFFF); });
+    // Turned 90 degrees it covers x 304..335; its left half lies outside the
+    // clip and is drawn all the same. Screen (306, 244) shows picture point (36, 30).
+    EXPECT_EQ(frame.at(306, 244), Blocks(36, 30));
+    EXPECT_NE(frame.at(305, 212), kBackground);
+    EXPECT_NE(frame.at(334, 270), kBackground);
+}
+
+TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
+    struct Case {
+        const char* name;
+        int clipX, clipY, clipW, clipH;
+        uint32_t flags;
+        float scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {"left of the clip", 300, 0, 100, 480, 0, 1, 1},
+        {"below the clip", 0, 0, 640, 50, 0, 1, 1},
+        {"touching the clip's edge", 164, 100, 100, 100, 0, 1, 1},
+        {"all-zero clip", 0, 0, 0, 0, 0, 1, 1},
+        {"mirrored on both axes", 0, 0, 640, 480, DRAW_SCALE, -1, -1},  // a box of negative size
+        {"rotated, outside", 400, 0, 100, 480, DRAW_ROTATE, 1, 1},
+    };
+    const int32_t picture = MakePicture(64, 32, Blocks);
+    display->SetDrawAngle(90.0f);
+    display->EnableClip(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetClipRect(c.clipX, c.clipY, c.clipW, c.clipH);
+        display->SetDrawScale(c.scaleX, c.scaleY);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(100, 100, picture, c.flags, 0xFFFFFFFF); });
+        EXPECT_TRUE(Blank(frame));
+    }
+}
+
+// On a device without 16-bit alpha formats, 16-bit pictures still show.
+TEST_F(PictureDrawTest, SixteenBitPicturesShowAfterAFallback) {
+    softdx::Adapter adapter = softdx::DefaultAdapter();
+    std::vector<DDPIXELFORMAT> only32;
+    for (const DDPIXELFORMAT& f : adapter.textureFormats)
+        if (f.dwRGBBitCount == 32) only32.push_back(f);
+    adapter.textureFormats = only32;
+    for (const softdx::Adapter* machine : {static_cast<const softdx::Adapter*>(nullptr), static_cast<const softdx::Adapter*>(&adapter)}) {
+        SCOPED_TRACE(machine ? "32-bit formats only" : "default formats");
+        Boot(machine);
+        for (ImageFormat format : {IMAGE_ARGB1555, IMAGE_ARGB4444}) {
+            ImagePtr image(CreateImage(20, 10, format));
+            for (int i = 0; i < 200; ++i) {
+                const uint16_t texel = format == IMAGE_ARGB1555 ? uint16_t(0x8000 | 0x1F << 10 | (i % 32) << 5)
+                                                               : uint16_t(0xF000 | 0xF << 8 | (i % 16) << 4);
+                std::memcpy(image->pixels() + 2 * i, &texel, 2);
+            }
+            const int32_t picture = display->CreatePicture(image.get());
+            const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF); });
+            EXPECT_TRUE(Matches(frame, 10, 10, 20, 10, [&](int x, int y) {
+                const int i = (y - 10) * 20 + (x - 10);
+                const uint32_t g = format == IMAGE_ARGB1555 ? uint32_t((i % 32) << 3 | (i % 32) >> 2)
+                                                           : uint32_t((i % 16) * 17);
+                return 0xFFFF0000u | g << 8;
+            }, 1, format == IMAGE_ARGB1555 ? "1555" : "4444"));
+            display->ReleasePicture(picture);
+        }
+    }
+}
+
+}  // namespace
