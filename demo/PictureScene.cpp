@@ -134,10 +134,12 @@ void PictureScene::Draw(IDisplay* display, int frame, int frames) const {
     display->EnableClip(false);
     display->SetDrawPivot(0, 0);
 
-    // 16-bit pictures: 4-bit alpha glass over the badge, 1-bit alpha badge.
+    // 16-bit pictures: an additive badge, a 1-bit alpha badge and 4-bit alpha
+    // glass over it. The primitives below keep the blending of the last
+    // picture drawn, so ordinary alpha blending comes last.
+    display->DrawPicture(250, 400, badge1555, DRAW_ADDITIVE, 0xFF4080FF);
     display->DrawPicture(250, 330, badge1555, 0, 0xFFFFFFFF);
     display->DrawPicture(280, 350, glass4444, 0, 0xFFFFFFFF);
-    display->DrawPicture(250, 400, badge1555, DRAW_ADDITIVE, 0xFF4080FF);
 
     // Primitives: outline and filled polygons, a star of lines, points, an
     // alpha-blended rectangle over all of them.
