@@ -82,7 +82,7 @@ class Call {
 public:
     Call(const char* method, const char* object);
     Call& Arg(const char* name, double value) {
-        if (record_) entry_.args.emplace_back(name, value);
+        if (record_) args_.emplace_back(name, value);
         return *this;
     }
     Call& Rect(const char* prefix, const RECT* rect);
@@ -95,10 +95,12 @@ public:
 
 private:
     void Finish(HRESULT result);
+    const char* method_;
+    const char* object_;
     bool record_ = false;
     bool faulted_ = false;
     HRESULT fault_ = 0;
-    TraceCall entry_;
+    std::vector<std::pair<std::string, double>> args_;  // untouched unless tracing
 };
 
 // ---- objects -------------------------------------------------------------------

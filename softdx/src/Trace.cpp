@@ -10,7 +10,7 @@
 
 namespace softdx {
 
-Call::Call(const char* method, const char* object) {
+Call::Call(const char* method, const char* object) : method_(method), object_(object) {
     Machine& m = M();
     if (!m.faults.empty()) {
         for (size_t i = 0; i < m.faults.size();) {
@@ -26,11 +26,7 @@ Call::Call(const char* method, const char* object) {
             ++i;
         }
     }
-    if (m.tracing) {
-        record_ = true;
-        entry_.method = method;
-        entry_.object = object;
-    }
+    record_ = m.tracing;
 }
 
 Call& Call::Rect(const char* prefix, const RECT* rect) {
@@ -44,8 +40,12 @@ Call& Call::Rect(const char* prefix, const RECT* rect) {
 }
 
 void Call::Finish(HRESULT result) {
-    entry_.result = result;
-    M().trace.push_back(std::move(entry_));
+    TraceCall entry;
+    entry.method = method_;
+    entry.object = object_;
+    entry.args = std::move(args_);
+    entry.result = result;
+    M().trace.push_back(std::move(entry));
 }
 
 double TraceCall::arg(std::string_view name) const {
