@@ -107,10 +107,10 @@ void SolidOverX8Simd(uint8_t* row, int x, uint32_t argb, int n) {
 
 }  // namespace
 
-BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d) {
+BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d, bool simd) {
     const bool store = s == BlendFactor::One && d == BlendFactor::Zero;
     if (s == BlendFactor::Zero && d == BlendFactor::One) return &NoBlend;
-    if (target == Format::X8R8G8B8) {
+    if (target == Format::X8R8G8B8 && simd) {
         const SimdKernels& k = Simd();
         if (store && k.storeX8) return k.storeX8;
         if (s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha && k.srcOverX8) return k.srcOverX8;
@@ -125,10 +125,10 @@ BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d) {
     return fn;
 }
 
-SolidFn ChooseSolid(Format target, BlendFactor s, BlendFactor d) {
+SolidFn ChooseSolid(Format target, BlendFactor s, BlendFactor d, bool simd) {
     const bool store = s == BlendFactor::One && d == BlendFactor::Zero;
     if (s == BlendFactor::Zero && d == BlendFactor::One) return &SolidNop;
-    if (target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha &&
+    if (simd && target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha &&
         Simd().solidOverX8)
         return &SolidOverX8Simd;
     SolidFn fn = nullptr;

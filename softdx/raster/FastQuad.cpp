@@ -174,8 +174,11 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
             }
             const uint32_t* src = texels;
             if (sh.kind == Shader::Combine::Tint) {
-                TintKernel(sh.tintAlpha, texels, sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse, chunk.src, m);
-                src = chunk.src;
+                const uint32_t tint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
+                if (!TintIsIdentity(sh, tint)) {
+                    TintKernel(sh.tintAlpha, texels, tint, chunk.src, m);
+                    src = chunk.src;
+                }
             } else if (sh.kind != Shader::Combine::Texture) {
                 if (texels != chunk.tex) std::copy_n(texels, m, chunk.tex);
                 RunCombine(sh, chunk, k, m);

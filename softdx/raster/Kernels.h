@@ -12,7 +12,8 @@ namespace softdx::raster {
 
 // The blend kernel for a target format and factor pair; null for P8.
 // (ONE, ZERO) stores; (ZERO, ONE) leaves the target alone.
-BlendFn ChooseBlend(Format target, BlendFactor src, BlendFactor dest);
+// simd false: the scalar kernel even where a SIMD one exists (tests compare them).
+BlendFn ChooseBlend(Format target, BlendFactor src, BlendFactor dest, bool simd = true);
 
 // out = texture x k per the tint's alpha rule (colour channels always modulate).
 void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n);
@@ -20,14 +21,14 @@ void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32
 // Scalar kernels, also the reference for the SIMD ones.
 void TintKernelScalar(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n);
 
-// SIMD versions, null where the CPU lacks the instructions (SimdKernels.cpp).
+// SIMD versions, null where the CPU lacks the instructions or SOFTDX_NO_SIMD=1
+// (SimdKernels.cpp).
 struct SimdKernels {
     BlendFn srcOverX8 = nullptr;    // SRCALPHA, INVSRCALPHA into X8R8G8B8
     BlendFn addAlphaX8 = nullptr;   // SRCALPHA, ONE into X8R8G8B8
     BlendFn addX8 = nullptr;        // ONE, ONE into X8R8G8B8
     BlendFn storeX8 = nullptr;      // ONE, ZERO into X8R8G8B8
-    void (*tintModulate)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;
-    void (*tintTexAlpha)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;
+    void (*tint)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;  // every channel x k
     // One solid colour over a span: dst = src*a + dst*(255-a) into X8R8G8B8.
     void (*solidOverX8)(uint32_t* dst, uint32_t argb, int n) = nullptr;
 };
@@ -35,6 +36,6 @@ const SimdKernels& Simd();
 
 // Solid colour blended over a span of an X8R8G8B8 or other row (fast rectangles).
 using SolidFn = void (*)(uint8_t* row, int x, uint32_t argb, int n);
-SolidFn ChooseSolid(Format target, BlendFactor src, BlendFactor dest);
+SolidFn ChooseSolid(Format target, BlendFactor src, BlendFactor dest, bool simd = true);
 
 }  // namespace softdx::raster

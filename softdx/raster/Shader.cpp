@@ -284,7 +284,8 @@ void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n) 
         break;
     case Shader::Combine::Tint:
         if (!tintConst) goto generic;
-        TintKernel(sh.tintAlpha, c.tex, kTint, c.src, n);
+        if (TintIsIdentity(sh, kTint)) std::copy_n(c.tex, n, c.src);
+        else TintKernel(sh.tintAlpha, c.tex, kTint, c.src, n);
         break;
     case Shader::Combine::Constant: {
         if (!k.diffuseVaries ||

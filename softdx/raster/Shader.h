@@ -91,6 +91,11 @@ struct Shader {
     uint8_t tintSource = D3DTA_DIFFUSE;
 };
 
+// Texture x white is the texture itself (x * 255 / 255 is exact): no work.
+inline bool TintIsIdentity(const Shader& sh, uint32_t k) {
+    return k == 0xFFFFFFFFu && sh.tintAlpha != Shader::TintAlpha::Constant;
+}
+
 // Per-primitive values: diffuse and specular when constant over it.
 struct PixelConstants {
     bool diffuseVaries = false, specularVaries = false;

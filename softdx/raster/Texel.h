@@ -74,7 +74,9 @@ template <Format F> inline uint32_t Decode(uint32_t w) {
 
 template <Format F> inline uint32_t Encode(uint32_t argb) {
     uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
-    if constexpr (F == Format::X8R8G8B8 || F == Format::A8R8G8B8) {
+    if constexpr (F == Format::X8R8G8B8) {
+        return argb | 0xFF000000u;  // the unused byte is always stored as 0xFF
+    } else if constexpr (F == Format::A8R8G8B8) {
         return argb;
     } else if constexpr (F == Format::R5G6B5) {
         return Narrow5(r) << 11 | Narrow6(g) << 5 | Narrow5(b);

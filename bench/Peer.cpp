@@ -1,0 +1,15 @@
+// bench/Peer.cpp: the list of renderers a run compares.
+#include "Peer.h"
+
+namespace bench {
+
+std::vector<std::unique_ptr<Peer>> AllPeers() {
+    std::vector<std::unique_ptr<Peer>> p;
+    p.push_back(MakeSoftdxPeer());
+    p.push_back(MakeRasterPeer());
+    p.push_back(MakePixmanPeer());
+    p.push_back(MakeSdlPeer());
+    return p;
+}
+
+}  // namespace bench
