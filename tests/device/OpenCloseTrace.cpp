@@ -184,6 +184,26 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
     }
 }
 
+// The restore reads the limits of the new device again, and keeps the formats
+// found at open without asking for them again.
+TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    ASSERT_EQ(TextureSizeLimits.maxWidth, 512u);
+    softdx::Adapter adapter = softdx::CurrentAdapter();
+    adapter.maxTextureWidth = 128;
+    adapter.maxTextureHeight = 64;
+    adapter.textureFormats.clear();
+    softdx::SetAdapter(adapter);
+    softdx::LoseSurfaces();
+    ASSERT_EQ(display->BeginScreen(), 0);
+    EXPECT_EQ(TextureSizeLimits.maxWidth, 128u);
+    EXPECT_EQ(TextureSizeLimits.maxHeight, 64u);
+    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_4444].found);
+    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_1555].found);
+    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
+    EXPECT_EQ(display->EndScreen(), 0);
+}
+
 TEST_F(DeviceTest, BeginScreenWithoutLossOnlyAsksAndBegins) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
     StartTrace();
