@@ -65,7 +65,6 @@ struct Machine {
     std::vector<TraceCall> trace;
     std::vector<Fault> faults;
     unsigned generation = 0;               // bumped when objects are freed wholesale
-    ~Machine();                            // frees what the host never released
 };
 Machine& M();
 

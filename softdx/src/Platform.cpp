@@ -34,19 +34,19 @@ void FillDesktop(int x, int y, int width, int height, uint32_t argb) {
 }
 }  // namespace
 
-Machine::~Machine() { FreeAll(*this); }
-
+// Never destroyed: objects a host still holds at exit stay valid for the static
+// destructors that may release them, and stay reachable rather than leaked.
 Machine& M() {
-    static Machine machine = [] {
-        Machine m;
-        m.adapter = DefaultAdapter();
+    static Machine* machine = [] {
+        auto* m = new Machine;
+        m->adapter = DefaultAdapter();
         return m;
     }();
-    if (!machine.desktop) {  // first use without ResetPlatform: the default machine
-        machine.desktop = Buffer::Make(machine.mode.width, machine.mode.height, raster::Format::X8R8G8B8);
-        raster::Fill(machine.desktop->View(), {0, 0, machine.mode.width, machine.mode.height}, kDesktopColor);
+    if (!machine->desktop) {  // first use without ResetPlatform: the default machine
+        machine->desktop = Buffer::Make(machine->mode.width, machine->mode.height, raster::Format::X8R8G8B8);
+        raster::Fill(machine->desktop->View(), {0, 0, machine->mode.width, machine->mode.height}, kDesktopColor);
     }
-    return machine;
+    return *machine;
 }
 
 // ---- pixel memory --------------------------------------------------------------
