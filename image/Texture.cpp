@@ -4,6 +4,7 @@
 // the 32-bit format is widened texel by texel.
 #include "image/Texture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -50,6 +51,17 @@ void WidenRow(uint8_t* to, const uint8_t* from, int32_t count, ImageFormat from1
         const uint32_t wide = from16 == IMAGE_ARGB1555 ? Widen1555(texel) : Widen4444(texel);
         std::memcpy(to + 4 * i, &wide, 4);
     }
+}
+
+// Narrows one axis of an upload to what lies inside both the surface and the
+// image, moving both ends together so the part kept lands where it would have.
+// False when nothing is left.
+bool ClipSpan(int64_t& to, int64_t& from, int64_t& size, int64_t toLimit, int64_t fromLimit) {
+    const int64_t skip = std::max({int64_t(0), -to, -from});
+    to += skip;
+    from += skip;
+    size = std::min({size - skip, toLimit - to, fromLimit - from});
+    return size > 0;
 }
 
 // Builds the surface and its texture interface; on failure releases what it got.
@@ -136,14 +148,16 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
     const bool same = image.format == texture.format;
     const bool widen = !same && image.format == texture.sourceFormat && texture.format == IMAGE_ARGB8888 &&
                        (image.format == IMAGE_ARGB1555 || image.format == IMAGE_ARGB4444);
-    if ((same || widen) && width > 0 && height > 0) {
+    int64_t toX = dstX, toY = dstY, fromX = srcX, fromY = srcY, columns = width, rows = height;
+    if ((same || widen) && ClipSpan(toX, fromX, columns, texture.surfaceWidth, image.width) &&
+        ClipSpan(toY, fromY, rows, texture.surfaceHeight, image.height)) {
         const int32_t imageBytes = ImageBytesPerPixel(image.format);
-        auto* to = static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(dstY) * desc.lPitch +
-                   ptrdiff_t(dstX) * texture.texelBytes;
-        const uint8_t* from = image.pixels() + ptrdiff_t(srcY) * image.pitch + ptrdiff_t(srcX) * imageBytes;
-        for (int32_t row = 0; row < height; ++row) {
-            if (same) std::memcpy(to, from, size_t(width) * size_t(texture.texelBytes));
-            else WidenRow(to, from, width, image.format);
+        auto* to = static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(toY) * desc.lPitch +
+                   ptrdiff_t(toX) * texture.texelBytes;
+        const uint8_t* from = image.pixels() + ptrdiff_t(fromY) * image.pitch + ptrdiff_t(fromX) * imageBytes;
+        for (int64_t row = 0; row < rows; ++row) {
+            if (same) std::memcpy(to, from, size_t(columns) * size_t(texture.texelBytes));
+            else WidenRow(to, from, int32_t(columns), image.format);
             to += desc.lPitch;
             from += image.pitch;
         }

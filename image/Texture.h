@@ -9,8 +9,9 @@
 //   ReleaseTexture(*texture); delete TextureTable.Remove(handle);   // when done
 // The surface is NextPowerOfTwo(width) x NextPowerOfTwo(height) texels
 // (surfaceWidth, surfaceHeight); source rectangles of DrawTextureRect are in
-// texels of that surface. Uploads do not clip: keep rectangles inside both the
-// surface and the image.
+// texels of that surface. An upload keeps only the part of its rectangle that
+// lies inside both the surface and the image. ReleaseTexture unbinds a texture
+// that is bound.
 #pragma once
 
 #include <cstdint>
@@ -45,8 +46,9 @@ struct Texture {
 int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format);
 
 // Copies the width x height rectangle at (srcX, srcY) of the image to texel
-// (dstX, dstY). False when the texture has no surface or cannot be locked. An
-// image of another layout than the texture was made for changes nothing.
+// (dstX, dstY), cut to what fits both. False when the texture has no surface or
+// cannot be locked. An image of another layout than the texture was made for
+// changes nothing.
 bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
                    int32_t srcX, int32_t srcY);
 

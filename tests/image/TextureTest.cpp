@@ -210,6 +210,41 @@ TEST_F(UploadTest, CopiesTheRectangleToItsPlaceRowByRow) {
         }
 }
 
+// Rectangles that reach past the surface or the image keep only the part inside
+// both, in its place; nothing is written outside the surface (ASan builds
+// would see it).
+TEST_F(UploadTest, RectanglesAreCutToTheSurfaceAndTheImage) {
+    struct Case {
+        const char* name;
+        int dstX, dstY, width, height, srcX, srcY;
+        int left, top, right, bottom;  // surface texels written
+    };
+    const Case cases[] = {
+        {"past the right and bottom", 12, 6, 10, 10, 0, 0, 12, 6, 16, 8},
+        {"before the left and top", -3, -2, 6, 5, 0, 0, 0, 0, 3, 3},
+        {"past the image", 0, 0, 16, 8, 6, 4, 0, 0, 4, 4},
+        {"before the image", 2, 2, 5, 5, -2, -1, 4, 3, 7, 7},
+        {"wholly outside", 40, 0, 4, 4, 0, 0, 0, 0, 0, 0},
+        {"huge", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 0, 0, 0, 0, 0},
+        {"huge the other way", 0, 0, INT32_MAX, INT32_MAX, 0, 0, 0, 0, 10, 8},
+    };
+    Texture* texture = Make(16, 8, IMAGE_ARGB8888);
+    ASSERT_NE(texture, nullptr);
+    ImagePtr image = MakeImage32(10, 8, Distinct);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill(*texture, 0xFF000000);
+        ASSERT_TRUE(UploadTexture(*texture, c.dstX, c.dstY, c.width, c.height, *image, c.srcX, c.srcY));
+        const softdx::Frame surface = Surface(*texture);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool written = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+                const uint32_t want = written ? Distinct(x - c.dstX + c.srcX, y - c.dstY + c.srcY) : 0xFF000000u;
+                EXPECT_EQ(surface.at(x, y), want) << x << ", " << y;
+            }
+    }
+}
+
 TEST_F(UploadTest, SixteenBitTexelsGoInUnchanged) {
     Texture* texture = Make(4, 1, IMAGE_ARGB4444);
     ASSERT_NE(texture, nullptr);
