@@ -186,6 +186,42 @@ TEST_F(DrawStateTraceTest, GlyphRunsFromOneAtlasMakeOneBindAndNoStateCalls) {
     delete TextureTable.Remove(handle);
 }
 
+// Each primitive is one DrawPrimitive of its type and vertex count, with
+// pre-transformed vertices, D3DDP_WAIT | D3DDP_DONOTLIGHT.
+TEST_F(DrawStateTraceTest, PrimitivesDrawTheirTypeAndVertexCount) {
+    FloatPoint points[10];
+    for (int i = 0; i < 10; ++i) points[i] = {float(10 * i), float(5 * (i % 3))};
+    const uint32_t colour = 0xFF00FF00;
+    struct Case {
+        const char* name;
+        std::function<HRESULT()> draw;
+        int type, count;
+    };
+    const Case cases[] = {
+        {"point", [&] { return display->DrawPoint(1, 2, colour); }, D3DPT_POINTLIST, 1},
+        {"line", [&] { return display->DrawLine(1, 2, 3, 4, colour); }, D3DPT_LINELIST, 2},
+        {"outline of 3", [&] { return display->DrawPolygon(3, points, colour); }, D3DPT_LINESTRIP, 4},
+        {"outline of 9", [&] { return display->DrawPolygon(9, points, colour); }, D3DPT_LINESTRIP, 10},
+        {"fill of 3", [&] { return display->FillPolygon(3, points, colour); }, D3DPT_TRIANGLEFAN, 3},
+        {"fill of 10", [&] { return display->FillPolygon(10, points, colour); }, D3DPT_TRIANGLEFAN, 10},
+        {"filled rectangle", [&] { return display->FillRect(1, 2, 3, 4, colour); }, D3DPT_TRIANGLESTRIP, 4},
+        {"rectangle", [&] { return display->DrawRect(1, 2, 3, 4, colour); }, D3DPT_LINESTRIP, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        softdx::ClearTrace();
+        EXPECT_EQ(c.draw(), 0);
+        ASSERT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), 1);
+        for (const softdx::TraceCall& call : softdx::Trace()) {
+            if (call.method != "IDirect3DDevice3::DrawPrimitive") continue;
+            EXPECT_EQ(call.arg("type"), c.type);
+            EXPECT_EQ(call.arg("count"), c.count);
+            EXPECT_EQ(call.arg("fvf"), double(D3DFVF_TLVERTEX));
+            EXPECT_EQ(call.arg("flags"), 0x11);
+        }
+    }
+}
+
 TEST_F(DrawStateTraceTest, SmoothFilterReachesTheDeviceOnlyWhenItChanges) {
     EXPECT_TRUE(display->SetSmoothFilter(false));
     EXPECT_EQ(StateCallsShort(), Calls{});
