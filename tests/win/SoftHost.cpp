@@ -1,7 +1,7 @@
 // tests/win/SoftHost.cpp: the Linux twin of win_host. It draws the same scenes
 // through the same module on softdx and writes the same frame files, and it
 // compares two sets of frames.
-//   soft_host draw <out dir> [scene ...]
+//   soft_host draw <out dir> [scene ...]       (D3D_FULLSCREEN=1: open full screen)
 //   soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]
 // compare prints one row per scene: pixels whose largest channel difference
 // exceeds the tolerance, how many of those are only shifted (the other frame has
@@ -30,9 +30,13 @@ int Draw(const std::string& out, int argc, char** argv) {
     softdx::ResetPlatform();
     HWND window = softdx::CreateHostWindow(0, 0, kSceneWidth, kSceneHeight);
     IDisplay* display = CreateDisplayDXD3D();
-    HRESULT opened = display ? display->OpenWindowed(window, kSceneMode) : E_FAIL;
+    const char* fullScreenSwitch = std::getenv("D3D_FULLSCREEN");
+    bool fullScreen = fullScreenSwitch && std::strcmp(fullScreenSwitch, "1") == 0;
+    HRESULT opened = !display   ? E_FAIL
+                     : fullScreen ? display->OpenFullScreen(window, kSceneMode)
+                                  : display->OpenWindowed(window, kSceneMode);
     if (opened != 0) {
-        std::fprintf(stderr, "OpenWindowed failed: 0x%08x\n", static_cast<unsigned>(opened));
+        std::fprintf(stderr, "Open%s failed: 0x%08x\n", fullScreen ? "FullScreen" : "Windowed", static_cast<unsigned>(opened));
         return 1;
     }
     ImageFunctions images{CreateImage, DestroyImage};
@@ -41,8 +45,16 @@ int Draw(const std::string& out, int argc, char** argv) {
         for (int i = 0; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
         if (!wanted) continue;
         scene.draw(*display, images);
-        softdx::Frame shown = softdx::CaptureWindow(window);
-        FramePixels frame{shown.width, shown.height, shown.pixels};
+        FramePixels frame;
+        if (fullScreen) {  // the top-left screen-size corner of the flip chain
+            softdx::Frame screen = softdx::CaptureScreen();
+            frame.width = kSceneWidth, frame.height = kSceneHeight;
+            for (int y = 0; y < kSceneHeight; ++y)
+                for (int x = 0; x < kSceneWidth; ++x) frame.pixels.push_back(screen.at(x, y));
+        } else {
+            softdx::Frame shown = softdx::CaptureWindow(window);
+            frame = {shown.width, shown.height, shown.pixels};
+        }
         if (!WriteFrameBmp(out + "/" + scene.name + ".bmp", frame)) {
             std::fprintf(stderr, "%s: cannot write the frame\n", scene.name);
             return 1;

@@ -4,7 +4,9 @@
 // window with GDI into a DIB section, writing it as <out>/<scene>.bmp.
 //   win_host.exe <out dir> [scene ...]      (all scenes when none is named)
 // Reading back goes through the window's device context by default; with
-// D3D_CAPTURE=screen it copies the client area from the screen instead.
+// D3D_CAPTURE=screen it copies the client area from the screen instead. With
+// D3D_FULLSCREEN=1 the display opens full screen (exclusive, flip chain) and the
+// frames are read from the screen's top-left corner.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -51,12 +53,16 @@ HWND OpenWindow() {
 }
 
 // The client area as it is shown now, through a top-down 32-bit DIB section.
-bool ReadClientArea(HWND window, bool fromScreen, FramePixels& frame) {
+bool ReadClientArea(HWND window, bool fromScreen, bool fullScreen, FramePixels& frame) {
     RECT client;
     GetClientRect(window, &client);
     int width = client.right - client.left, height = client.bottom - client.top;
     POINT origin = {0, 0};
     ClientToScreen(window, &origin);
+    if (fullScreen) {  // the display draws the screen size at the top-left of the flip chain
+        width = kSceneWidth, height = kSceneHeight;
+        origin = {0, 0};
+    }
 
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -103,7 +109,9 @@ int main(int argc, char** argv) {
     std::string out = argv[1];
     CreateDirectoryA(out.c_str(), nullptr);
     const char* capture = std::getenv("D3D_CAPTURE");
-    bool fromScreen = capture && std::strcmp(capture, "screen") == 0;
+    const char* fullScreenSwitch = std::getenv("D3D_FULLSCREEN");
+    bool fullScreen = fullScreenSwitch && std::strcmp(fullScreenSwitch, "1") == 0;
+    bool fromScreen = fullScreen || (capture && std::strcmp(capture, "screen") == 0);
 
     HMODULE module = LoadLibraryA("d3ddisplay.dll");
     if (!module) {
@@ -123,10 +131,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     IDisplay* display = createDisplay();
-    HRESULT opened = display ? display->OpenWindowed(window, kSceneMode) : E_FAIL;
+    HRESULT opened = !display   ? E_FAIL
+                     : fullScreen ? display->OpenFullScreen(window, kSceneMode)
+                                  : display->OpenWindowed(window, kSceneMode);
     if (opened != 0) {
-        std::fprintf(stderr, "OpenWindowed failed: 0x%08lx\n", static_cast<unsigned long>(opened));
+        std::fprintf(stderr, "Open%s failed: 0x%08lx\n", fullScreen ? "FullScreen" : "Windowed",
+                     static_cast<unsigned long>(opened));
         return 1;
+    }
+
+    if (fullScreen) {
+        // Wine shows nothing of the first flip after going full screen (the
+        // window is not mapped yet when it presents); one blank frame absorbs it.
+        display->Clear(0xFF000000);
+        display->BeginScreen();
+        display->EndScreen();
+        PumpMessages();
+        Sleep(200);
     }
 
     int failures = 0;
@@ -141,7 +162,7 @@ int main(int argc, char** argv) {
         PumpMessages();
         FramePixels frame;
         std::string path = out + "\\" + scene.name + ".bmp";
-        if (!ReadClientArea(window, fromScreen, frame) || !WriteFrameBmp(path, frame)) {
+        if (!ReadClientArea(window, fromScreen, fullScreen, frame) || !WriteFrameBmp(path, frame)) {
             std::fprintf(stderr, "%s: could not read back or write the frame\n", scene.name);
             ++failures;
             continue;
@@ -152,7 +173,10 @@ int main(int argc, char** argv) {
     HRESULT closed = display->Close();
     if (closed != 0) std::fprintf(stderr, "Close returned 0x%08lx\n", static_cast<unsigned long>(closed));
     destroyDisplay(display);
+    // The window goes before the module: DirectDraw may still have its hands on
+    // the window's procedure, and that code leaves with the module.
     DestroyWindow(window);
+    PumpMessages();
     FreeLibrary(module);
     return failures == 0 ? 0 : 1;
 }
