@@ -3,7 +3,9 @@
 #include "image/Picture.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <new>
 
 #include "device/DeviceState.h"
 #include "image/HandleTable.h"
@@ -27,14 +29,24 @@ void Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format
     // The limits are kept at 512 and below; anything else would not be a device's.
     const int32_t maxW = int32_t(std::min<uint32_t>(TextureSizeLimits.maxWidth, 512));
     const int32_t maxH = int32_t(std::min<uint32_t>(TextureSizeLimits.maxHeight, 512));
-    if (width <= 0 || height <= 0 || maxW == 0 || maxH == 0) {
-        columns = rows = 0;
-    } else {
+    columns = rows = 0;
+    if (width > 0 && height > 0 && maxW > 0 && maxH > 0) {
         // In 64 bits: a width near the integer limit must not wrap to a negative count.
-        columns = int32_t((int64_t(maxW) + width - 1) / maxW);
-        rows = int32_t((int64_t(maxH) + height - 1) / maxH);
+        const int64_t across = (int64_t(maxW) + width - 1) / maxW, down = (int64_t(maxH) + height - 1) / maxH;
+        // More tiles than texture handles exist could never be made.
+        if (across * down <= INT32_MAX) {
+            columns = int32_t(across);
+            rows = int32_t(down);
+        }
     }
-    tiles.assign(size_t(columns) * size_t(rows), 0);
+    try {
+        tiles.assign(size_t(columns) * size_t(rows), 0);
+    } catch (const std::exception&) {
+        // A grid too large to list is a picture without tiles, as for a size
+        // no device can hold; nothing escapes to the host.
+        tiles.clear();
+        columns = rows = 0;
+    }
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t left = c * maxW, top = r * maxH;
@@ -72,7 +84,8 @@ void Picture::DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) co
 }
 
 int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
-    auto picture = std::make_unique<Picture>();
+    std::unique_ptr<Picture> picture(new (std::nothrow) Picture());
+    if (!picture) return 0;
     const int32_t handle = PictureTable.Add(picture.get());
     if (handle == 0) return 0;
     picture.release()->BuildTiles(width, height, format);

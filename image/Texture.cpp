@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "device/DeviceState.h"
 #include "device/DrawState.h"
@@ -96,7 +97,8 @@ int32_t NextPowerOfTwo(int32_t n) {
 }
 
 int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format) {
-    auto texture = std::make_unique<Texture>();
+    std::unique_ptr<Texture> texture(new (std::nothrow) Texture());
+    if (!texture) return 0;
     const int32_t handle = TextureTable.Add(texture.get());
     if (handle == 0) return 0;
     auto fail = [&] {

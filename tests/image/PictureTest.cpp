@@ -46,6 +46,7 @@ TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
         {100, 1030, 1, 3, {{100, 512, 0, 0, 128, 512}, {100, 512, 0, 512, 128, 512}, {100, 6, 0, 1024, 128, 8}}},
         {0, 10, 0, 0, {}},
         {10, -4, 0, 0, {}},
+        {INT32_MAX, INT32_MAX, 0, 0, {}},  // more tiles than there are handles
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
