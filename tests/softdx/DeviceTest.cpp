@@ -42,6 +42,17 @@ TEST_F(DeviceTest, DevicesTheAdapterAndTargetAllow) {
     EXPECT_EQ(made, nullptr);
     ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, rt, &made, nullptr), D3D_OK);
     EXPECT_EQ(made->Release(), 0u);
+
+    // A full-screen chain made with PRIMARYSURFACE | FLIP | COMPLEX alone still
+    // renders through its back buffer.
+    ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
+    IDirectDrawSurface4* front = FlipChain(0);
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface4* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, front, &made, nullptr), DDERR_INVALIDCAPS);
+    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, back, &made, nullptr), D3D_OK);
+    EXPECT_EQ(made->Release(), 0u);
 }
 
 struct CapsCase {
