@@ -27,6 +27,50 @@ bool FastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type
 }
 }  // namespace
 
+namespace {
+// Hosts draw runs of primitives under one state (sprites, glyphs of one colour):
+// the resolved shader of the last draw on this thread is reused while the state,
+// the texture's view and the target format are the same.
+bool SameState(const DrawState& a, const DrawState& b) {
+    return a.cullMode == b.cullMode && a.shadeMode == b.shadeMode && a.alphaBlendEnable == b.alphaBlendEnable &&
+           a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.lastPixel == b.lastPixel &&
+           a.specularEnable == b.specularEnable && a.textureFactor == b.textureFactor && a.colorOp == b.colorOp &&
+           a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 && a.alphaOp == b.alphaOp &&
+           a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.addressU == b.addressU &&
+           a.addressV == b.addressV && a.magFilter == b.magFilter && a.minFilter == b.minFilter;
+}
+bool SameView(const SurfaceView* a, const SurfaceView* b) {
+    if (!a || !b) return a == b;
+    return a->bits == b->bits && a->pitch == b->pitch && a->width == b->width && a->height == b->height &&
+           a->format == b->format;
+}
+
+struct ShaderCache {
+    bool valid = false;
+    DrawState state;
+    SurfaceView texture;
+    bool hasTexture = false;
+    Format target = Format::X8R8G8B8;
+    Shader shader;
+};
+thread_local ShaderCache g_cache;
+
+const Shader* ResolveShader(const DrawState& state, Format target) {
+    ShaderCache& c = g_cache;
+    if (c.valid && c.target == target && SameState(c.state, state) &&
+        SameView(c.hasTexture ? &c.texture : nullptr, state.texture))
+        return &c.shader;
+    c.valid = MakeShader(state, target, &c.shader);
+    if (!c.valid) return nullptr;
+    c.state = state;
+    c.target = target;
+    c.hasTexture = state.texture != nullptr;
+    if (c.hasTexture) c.texture = *state.texture;
+    c.state.texture = nullptr;
+    return &c.shader;
+}
+}  // namespace
+
 uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 
 void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
@@ -46,8 +90,9 @@ bool ForceGeneral() {
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* v, size_t count) {
     if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
-    Shader sh;
-    if (!MakeShader(state, target.format, &sh)) return;
+    const Shader* resolved = ResolveShader(state, target.format);
+    if (!resolved) return;
+    const Shader& sh = *resolved;
     ChunkData chunk;
     const DWORD cull = state.cullMode;
     const bool general = ForceGeneral();

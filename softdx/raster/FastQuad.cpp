@@ -27,8 +27,8 @@ Axis Cover(double lo, double hi, int limit) {
     Axis a;
     a.lo = lo;
     a.hi = hi;
-    const double first = std::max(std::ceil(lo), 0.0);
-    const double last = std::min(std::ceil(hi) - 1, double(limit) - 1);
+    const double first = std::max(Ceil(lo), 0.0);
+    const double last = std::min(Ceil(hi) - 1, double(limit) - 1);
     if (last >= first) {
         a.first = int(first);
         a.count = int(last - first) + 1;
@@ -43,13 +43,13 @@ bool TexelAxis(double c0, double c1, double t0, double t1, int size, int first, 
                int64_t* step) {
     const double scale = size * 256.0;
     const double d = (t1 - t0) * scale / (c1 - c0);
-    const double di = std::nearbyint(d);
+    const double di = Nearest(d);
     if (!std::isfinite(d) || std::fabs(d - di) * (count + 1) > 1e-5 || std::fabs(di) > 1048576.0) return false;
     const double s = t0 * scale + (first - c0) * d + 0.5;
     if (!std::isfinite(s) || std::fabs(s) > 1e12) return false;
-    const double f = s - std::floor(s);
+    const double f = s - Floor(s);
     if (f < 1e-4 || f > 1 - 1e-4) return false;
-    *start = int64_t(std::floor(s));
+    *start = int64_t(Floor(s));
     *step = int64_t(di);
     return true;
 }
@@ -149,42 +149,104 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
     const bool bilinear = area > 1.0 + 1e-9 ? sh.bilinearMin : sh.bilinearMag;
     const int32_t spanS = sh.tex.width << 8, spanT = sh.tex.height << 8;
 
-    // 1:1 point sampling of a 32-bit texture without wrapping inside the row: the
-    // texels are read in place.
-    const bool inPlace = !bilinear && ds == 256 && sh.tex.format == Format::A8R8G8B8;
-    for (int j = 0; j < ay.count; ++j) {
-        const int py = ay.first + j;
-        uint8_t* row = target.bits + ptrdiff_t(py) * target.pitch;
-        const int32_t t = WrapCoord(t0 + dt * j, spanT, sh.tex.pow2);
+    // 1:1 point sampling reads consecutive texels: 32-bit ones in place, others
+    // decoded a row at a time. Everything per draw is decided before the rows.
+    const bool oneToOne = !bilinear && ds == 256;
+    const bool inPlace = oneToOne && sh.tex.format == Format::A8R8G8B8;
+    const RowDecodeFn decodeRow = oneToOne && !inPlace ? ChooseRowDecode(sh.tex.format) : nullptr;
+    const int bpp = BytesPerPixel(sh.tex.format);
+    const uint32_t tint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
+    enum class Stage { Direct, Tint, Generic } stage = Stage::Generic;
+    if (sh.kind == Shader::Combine::Texture || (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, tint)))
+        stage = Stage::Direct;
+    else if (sh.kind == Shader::Combine::Tint)
+        stage = Stage::Tint;
+    const Shader::TintAlpha tintAlpha = sh.tintAlpha;
+    const BlendFn blend = sh.blend;
+    const bool pow2 = sh.tex.pow2;
+    const int texWidth = sh.tex.width;
+    const uint8_t* texBits = sh.tex.bits;
+    const int texPitch = sh.tex.pitch;
+    uint8_t* targetRow = target.bits + ptrdiff_t(ay.first) * target.pitch;
+
+    // Whole rows without wrapping, the shapes of picture tiles, sprites and glyphs:
+    // one kernel call per row, fused where one exists.
+    const int sStart = WrapCoord(s0, spanS, pow2) >> 8;
+    if (oneToOne && sStart + ax.count <= texWidth &&
+        (stage == Stage::Direct || (stage == Stage::Tint && tintAlpha != Shader::TintAlpha::Constant))) {
+        const SimdKernels& simd = Simd();
+        const bool over = sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
+                          sh.destFactor == BlendFactor::InvSrcAlpha;
+        // Texture alpha alone is a modulation by 255, which is exact.
+        const uint32_t kk = stage == Stage::Direct ? 0xFFFFFFFFu
+                                                   : (tintAlpha == Shader::TintAlpha::Texture ? tint | 0xFF000000u : tint);
+        auto rows = [&](auto&& row) {
+            for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
+                const int32_t t = WrapCoord(t0 + dt * j, spanT, pow2);
+                row(texBits + ptrdiff_t(t >> 8) * texPitch + ptrdiff_t(sStart) * bpp, targetRow);
+            }
+        };
+        if (inPlace && stage == Stage::Direct) {
+            rows([&](const uint8_t* tex, uint8_t* row) {
+                blend(row, ax.first, reinterpret_cast<const uint32_t*>(tex), ax.count);
+            });
+            return true;
+        }
+        if (inPlace && over && simd.tintOverX8) {
+            rows([&](const uint8_t* tex, uint8_t* row) {
+                simd.tintOverX8(reinterpret_cast<const uint32_t*>(tex), kk, reinterpret_cast<uint32_t*>(row) + ax.first,
+                                ax.count);
+            });
+            return true;
+        }
+        // Glyphs: a block of rows that neither wrap nor step backwards, in one call.
+        const int64_t tFirst = WrapCoord(t0, spanT, pow2);
+        if (sh.tex.format == Format::A4R4G4B4 && over && simd.tint4444OverX8Block && dt == 256 &&
+            (tFirst >> 8) + ay.count <= sh.tex.height) {
+            simd.tint4444OverX8Block(texBits + ptrdiff_t(tFirst >> 8) * texPitch + ptrdiff_t(sStart) * bpp, texPitch,
+                                     kk, targetRow + ptrdiff_t(ax.first) * 4, target.pitch, ax.count, ay.count);
+            return true;
+        }
+        if (sh.tex.format == Format::A4R4G4B4 && over && simd.tint4444OverX8) {
+            rows([&](const uint8_t* tex, uint8_t* row) {
+                simd.tint4444OverX8(reinterpret_cast<const uint16_t*>(tex), kk,
+                                    reinterpret_cast<uint32_t*>(row) + ax.first, ax.count);
+            });
+            return true;
+        }
+    }
+
+    for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
+        const int32_t t = WrapCoord(t0 + dt * j, spanT, pow2);
+        const uint8_t* texRow = texBits + ptrdiff_t(t >> 8) * texPitch;
         int64_t sRow = s0;
         for (int i = 0; i < ax.count;) {
             int m = std::min(kChunk, ax.count - i);
-            const int32_t sFirst = WrapCoord(sRow, spanS, sh.tex.pow2);
+            const int32_t sFirst = WrapCoord(sRow, spanS, pow2);
             const uint32_t* texels = chunk.tex;
-            if (inPlace) {
+            if (oneToOne) {
                 // Up to the texture's right edge, then wrap around on the next pass.
-                m = std::min<int64_t>(m, sh.tex.width - (sFirst >> 8));
-                texels = reinterpret_cast<const uint32_t*>(sh.tex.bits + ptrdiff_t(t >> 8) * sh.tex.pitch) + (sFirst >> 8);
+                m = std::min(m, texWidth - (sFirst >> 8));
+                const uint8_t* first = texRow + ptrdiff_t(sFirst >> 8) * bpp;
+                if (inPlace) texels = reinterpret_cast<const uint32_t*>(first);
+                else decodeRow(first, chunk.tex, m);
             } else {
                 for (int q = 0; q < m; ++q) {
-                    chunk.s[q] = WrapCoord(sRow + ds * q, spanS, sh.tex.pow2);
+                    chunk.s[q] = WrapCoord(sRow + ds * q, spanS, pow2);
                     chunk.t[q] = t;
                 }
                 fetch(sh.tex, chunk.s, chunk.t, chunk.tex, m);
             }
             const uint32_t* src = texels;
-            if (sh.kind == Shader::Combine::Tint) {
-                const uint32_t tint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
-                if (!TintIsIdentity(sh, tint)) {
-                    TintKernel(sh.tintAlpha, texels, tint, chunk.src, m);
-                    src = chunk.src;
-                }
-            } else if (sh.kind != Shader::Combine::Texture) {
+            if (stage == Stage::Tint) {
+                TintKernel(tintAlpha, texels, tint, chunk.src, m);
+                src = chunk.src;
+            } else if (stage == Stage::Generic) {
                 if (texels != chunk.tex) std::copy_n(texels, m, chunk.tex);
                 RunCombine(sh, chunk, k, m);
                 src = chunk.src;
             }
-            sh.blend(row, ax.first + i, src, m);
+            blend(targetRow, ax.first + i, src, m);
             i += m;
             sRow += ds * m;
         }

@@ -55,7 +55,7 @@ void Channels(const Plane* p, int x, int y, int n, uint32_t* out) {
     for (int ch = 0; ch < 4; ++ch) {
         double v = std::clamp(p[ch].at(x, y), -1e6, 1e6);
         double d = std::clamp(p[ch].a, -1e6, 1e6);
-        q[ch] = int64_t(std::floor(v * 4294967296.0));
+        q[ch] = int64_t(Floor(v * 4294967296.0));
         dq[ch] = int64_t(std::llround(d * 4294967296.0));
     }
     for (int i = 0; i < n; ++i) {

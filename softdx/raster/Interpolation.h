@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "raster/Rounding.h"
 #include "raster/Shader.h"
 
 namespace softdx::raster {
@@ -35,7 +36,7 @@ inline int32_t WrapCoord(int64_t s, int32_t span, bool pow2) {
 inline int32_t WrapDouble(double x, int32_t span, bool pow2) {
     if (!std::isfinite(x)) return 0;
     if (std::fabs(x) > 1e15) x = std::fmod(x, double(span));
-    return WrapCoord(int64_t(std::floor(x)), span, pow2);
+    return WrapCoord(int64_t(Floor(x)), span, pow2);
 }
 
 // Fills c.s / c.t for n pixels of row y from x on (pixel centres at integers).

@@ -31,8 +31,18 @@ struct SimdKernels {
     void (*tint)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;  // every channel x k
     // One solid colour over a span: dst = src*a + dst*(255-a) into X8R8G8B8.
     void (*solidOverX8)(uint32_t* dst, uint32_t argb, int n) = nullptr;
+    // Texture x k, then SRCALPHA/INVSRCALPHA into X8R8G8B8, fused: the same values as
+    // tint followed by srcOverX8. From A8R8G8B8 texels, or decoded from A4R4G4B4.
+    void (*tintOverX8)(const uint32_t* tex, uint32_t k, uint32_t* dst, int n) = nullptr;
+    void (*tint4444OverX8)(const uint16_t* tex, uint32_t k, uint32_t* dst, int n) = nullptr;
+    void (*tint4444OverX8Block)(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch, int w,
+                                int h) = nullptr;
 };
 const SimdKernels& Simd();
+
+// Decodes n consecutive texels of a format into 0xAARRGGBB (A4R4G4B4 in SIMD).
+using RowDecodeFn = void (*)(const uint8_t* texels, uint32_t* out, int n);
+RowDecodeFn ChooseRowDecode(Format format);
 
 // Solid colour blended over a span of an X8R8G8B8 or other row (fast rectangles).
 using SolidFn = void (*)(uint8_t* row, int x, uint32_t argb, int n);

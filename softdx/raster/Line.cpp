@@ -29,7 +29,7 @@ uint32_t LerpColour(uint32_t c0, uint32_t c1, double t) {
     uint32_t o = 0;
     for (int sh = 0; sh < 32; sh += 8) {
         const double a = (c0 >> sh) & 255, b = (c1 >> sh) & 255;
-        o |= uint32_t(std::clamp(std::floor(a + (b - a) * t + 0.5), 0.0, 255.0)) << sh;
+        o |= uint32_t(std::clamp(Floor(a + (b - a) * t + 0.5), 0.0, 255.0)) << sh;
     }
     return o;
 }
@@ -71,13 +71,13 @@ void ShadePixels(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX&
     for (int i = 0; i < n; ++i) sh.blend(target.bits + ptrdiff_t(p[i].y) * target.pitch, p[i].x, &c.src[i], 1);
 }
 
-inline int PixelOf(double v) { return int(std::ceil(v - 0.5)); }
+inline int PixelOf(double v) { return int(Ceil(v - 0.5)); }
 
 }  // namespace
 
 void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v, ChunkData& chunk) {
     if (!std::isfinite(v.sx) || !std::isfinite(v.sy)) return;
-    const double px = std::ceil(double(v.sx) - 0.5), py = std::ceil(double(v.sy) - 0.5);
+    const double px = Ceil(double(v.sx) - 0.5), py = Ceil(double(v.sy) - 0.5);
     if (px < 0 || py < 0 || px >= target.width || py >= target.height) return;
     const LinePixel p{int(px), int(py), 0.0};
     ShadePixels(target, sh, v, v, &p, 1, chunk);
@@ -100,11 +100,11 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
     // Major positions covered, in walking order: first .. end (exclusive), end = last pixel.
     double first, end;
     if (forward) {
-        first = std::ceil(m0 - 0.5);
-        end = std::ceil(m1 - 0.5);
+        first = Ceil(m0 - 0.5);
+        end = Ceil(m1 - 0.5);
     } else {
-        first = std::floor(m0 + 0.5);
-        end = std::floor(m1 + 0.5);
+        first = Floor(m0 + 0.5);
+        end = Floor(m1 + 0.5);
     }
     const int step = forward ? 1 : -1;
     double stop = drawLast ? end + step : end;  // exclusive
@@ -117,7 +117,7 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
     int n = 0;
     for (double c = lo; forward ? c < hi : c > hi; c += step) {
         const double minor = n0 + (c - m0) * slope;
-        const double mp = c == end ? double(PixelOf(xMajor ? y1 : x1)) : std::ceil(minor - 0.5);
+        const double mp = c == end ? double(PixelOf(xMajor ? y1 : x1)) : Ceil(minor - 0.5);
         if (!(mp >= 0 && mp < minorLimit)) continue;
         const double t = std::clamp((c - m0) / (m1 - m0), 0.0, 1.0);
         buf[n++] = xMajor ? LinePixel{int(c), int(mp), t} : LinePixel{int(mp), int(c), t};

@@ -2,12 +2,13 @@
 // (blending into X8R8G8B8, texture x constant, solid spans, fills). The AVX2 ones
 // are compiled with a target attribute and chosen at run time. Each gives the
 // scalar kernel's values bit for bit: round(x / 255) is computed as
-// (t + (t >> 8)) >> 8 with t = x + 128 in 16-bit lanes, exact for x <= 255 * 255.
+// (t * 257) >> 16 with t = x + 128 in 16-bit lanes, exact for x <= 255 * 255.
 #include <emmintrin.h>
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "raster/Kernels.h"
 #include "raster/Texel.h"
@@ -48,7 +49,8 @@ inline uint32_t AddPixel(uint32_t s, uint32_t d) {
 }
 
 // ---- SSE2 --------------------------------------------------------------------------
-inline __m128i Div255x8(__m128i t) { return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8); }
+// (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t: one multiply-high.
+inline __m128i Div255x8(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
 inline __m128i AlphaLanes(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF); }
 
 void SrcOverSse2(uint8_t* row, int x, const uint32_t* src, int n) {
@@ -157,9 +159,20 @@ void SolidOverSse2(uint32_t* d, uint32_t argb, int n) {
 // ---- AVX2 --------------------------------------------------------------------------
 #define SOFTDX_AVX2 __attribute__((target("avx2")))
 
-SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) { return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8); }
+SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) { return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257)); }
 SOFTDX_AVX2 inline __m256i AlphaLanes8(__m256i px16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
+// The alpha byte of pixels 0,1 (lo) or 2,3 (hi) of each 128-bit lane, as 16-bit lanes.
+SOFTDX_AVX2 inline __m256i AlphaLo(__m256i px) {
+    const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                       3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    return _mm256_shuffle_epi8(px, m);
+}
+SOFTDX_AVX2 inline __m256i AlphaHi(__m256i px) {
+    const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                       11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    return _mm256_shuffle_epi8(px, m);
 }
 
 SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
@@ -178,7 +191,7 @@ SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
         const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
         const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-        const __m256i alo = AlphaLanes8(slo), ahi = AlphaLanes8(shi);
+        const __m256i alo = AlphaLo(s), ahi = AlphaHi(s);
         const __m256i tlo = _mm256_add_epi16(
             _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
         const __m256i thi = _mm256_add_epi16(
@@ -237,6 +250,153 @@ SOFTDX_AVX2 void SolidOverAvx2(uint32_t* d, uint32_t argb, int n) {
     if (i < n) SolidOverSse2(d + i, argb, n - i);
 }
 
+template <Format F> void DecodeRowScalar(const uint8_t* texels, uint32_t* out, int n) {
+    for (int i = 0; i < n; ++i) out[i] = DecodeTexel<F>(texels, i);
+}
+
+// A4R4G4B4: the low nibbles of each byte are B and R, the high ones G and A; each
+// widens as v * 17 = v | v << 4.
+void DecodeRow4444Sse2(const uint8_t* texels, uint32_t* out, int n) {
+    const __m128i nib = _mm_set1_epi8(0x0F);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 2 * i));
+        const __m128i lo = _mm_and_si128(x, nib), hi = _mm_and_si128(_mm_srli_epi16(x, 4), nib);
+        __m128i a = _mm_unpacklo_epi8(lo, hi), b = _mm_unpackhi_epi8(lo, hi);
+        a = _mm_or_si128(a, _mm_slli_epi16(a, 4));
+        b = _mm_or_si128(b, _mm_slli_epi16(b, 4));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), b);
+    }
+    for (; i < n; ++i) out[i] = DecodeTexel<Format::A4R4G4B4>(texels, i);
+}
+
+// Fused tint + blend. k's alpha is 255 when the alpha comes from the texture alone.
+SOFTDX_AVX2 inline __m256i TintOver8(__m256i t, __m256i k16, __m256i dv) {
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
+    const __m256i slo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), k128));
+    const __m256i shi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), k128));
+    const __m256i alo = AlphaLanes8(slo), ahi = AlphaLanes8(shi);
+    const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+    const __m256i tlo = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
+    const __m256i thi = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(tlo), Div255x16(thi)), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
+inline uint32_t TintPixel(uint32_t t, uint32_t k) {
+    return Mul255(t >> 24, k >> 24) << 24 | Mul255((t >> 16) & 255, (k >> 16) & 255) << 16 |
+           Mul255((t >> 8) & 255, (k >> 8) & 255) << 8 | Mul255(t & 255, k & 255);
+}
+
+SOFTDX_AVX2 void TintOverAvx2(const uint32_t* tex, uint32_t k, uint32_t* d, int n) {
+    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
+    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(t, amask), _mm256_setzero_si256())) == -1)
+            continue;  // a transparent texel stays transparent after the tint
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintOver8(t, k16, dv));
+    }
+    for (; i < n; ++i) {
+        const uint32_t s = TintPixel(tex[i], k);
+        if (s >> 24) d[i] = OverPixel(s, d[i]);
+    }
+}
+
+SOFTDX_AVX2 inline __m256i Decode4444x8(__m128i x) {
+    const __m128i nib = _mm_set1_epi8(0x0F);
+    const __m128i lo = _mm_and_si128(x, nib), hi = _mm_and_si128(_mm_srli_epi16(x, 4), nib);
+    __m256i v = _mm256_set_m128i(_mm_unpackhi_epi8(lo, hi), _mm_unpacklo_epi8(lo, hi));
+    return _mm256_or_si256(v, _mm256_slli_epi16(v, 4));
+}
+
+SOFTDX_AVX2 void Tint4444OverAvx2(const uint16_t* tex, uint32_t k, uint32_t* d, int n) {
+    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
+    const __m128i amask16 = _mm_set1_epi16(short(0xF000));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) == 0xFFFF) continue;
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintOver8(Decode4444x8(x), k16, dv));
+    }
+    if (i + 4 <= n) {  // a glyph row of 12 ends with four
+        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tex + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) != 0xFFFF) {
+            const __m256i dv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                             _mm256_castsi256_si128(TintOver8(Decode4444x8(x), k16, dv)));
+        }
+        i += 4;
+    }
+    for (; i < n; ++i) {
+        uint8_t b[2];
+        std::memcpy(b, tex + i, 2);
+        const uint32_t s = TintPixel(DecodeTexel<Format::A4R4G4B4>(b, 0), k);
+        if (s >> 24) d[i] = OverPixel(s, d[i]);
+    }
+}
+
+// A block of A4R4G4B4 texels (glyphs): rows in pairs, so that the four-pixel ends of
+// two rows share one vector.
+SOFTDX_AVX2 inline void Tint4444Group(const uint16_t* t, uint32_t* d, __m256i k16) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xF000))), _mm_setzero_si128())) ==
+        0xFFFF)
+        return;
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), TintOver8(Decode4444x8(x), k16, dv));
+}
+inline void Tint4444Scalar(const uint16_t* t, uint32_t* d, int from, int to, uint32_t k) {
+    for (int i = from; i < to; ++i) {
+        uint8_t b[2];
+        std::memcpy(b, t + i, 2);
+        const uint32_t s = TintPixel(DecodeTexel<Format::A4R4G4B4>(b, 0), k);
+        if (s >> 24) d[i] = OverPixel(s, d[i]);
+    }
+}
+
+SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch,
+                                       int w, int h) {
+    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
+    const __m128i amask16 = _mm_set1_epi16(short(0xF000));
+    const int body = w & ~7;
+    const bool pairTail = (w & 7) >= 4;
+    int j = 0;
+    for (; j + 2 <= h; j += 2) {
+        const uint16_t* t0 = reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j) * texPitch);
+        const uint16_t* t1 = reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j + 1) * texPitch);
+        uint32_t* d0 = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch);
+        uint32_t* d1 = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j + 1) * dstPitch);
+        for (int i = 0; i < body; i += 8) {
+            Tint4444Group(t0 + i, d0 + i, k16);
+            Tint4444Group(t1 + i, d1 + i, k16);
+        }
+        int rest = body;
+        if (pairTail) {
+            const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t0 + body)),
+                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t1 + body)));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) != 0xFFFF) {
+                const __m256i dv = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d1 + body)),
+                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d0 + body)));
+                const __m256i o = TintOver8(Decode4444x8(x), k16, dv);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + body), _mm256_castsi256_si128(o));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + body), _mm256_extracti128_si256(o, 1));
+            }
+            rest = body + 4;
+        }
+        Tint4444Scalar(t0, d0, rest, w, k);
+        Tint4444Scalar(t1, d1, rest, w, k);
+    }
+    if (j < h)
+        Tint4444OverAvx2(reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j) * texPitch), k,
+                         reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch), w);
+}
+
 SimdKernels Detect() {
     SimdKernels k;
     const char* off = std::getenv("SOFTDX_NO_SIMD");
@@ -253,6 +413,9 @@ SimdKernels Detect() {
         k.addAlphaX8 = &AddAlphaAvx2;
         k.tint = &TintAvx2;
         k.solidOverX8 = &SolidOverAvx2;
+        k.tintOverX8 = &TintOverAvx2;
+        k.tint4444OverX8 = &Tint4444OverAvx2;
+        k.tint4444OverX8Block = &Tint4444OverBlockAvx2;
     }
     return k;
 }
@@ -262,6 +425,14 @@ SimdKernels Detect() {
 const SimdKernels& Simd() {
     static const SimdKernels kernels = Detect();
     return kernels;
+}
+
+RowDecodeFn ChooseRowDecode(Format format) {
+    const SimdKernels& s = Simd();
+    if (format == Format::A4R4G4B4 && s.tint) return &DecodeRow4444Sse2;
+    RowDecodeFn fn = nullptr;
+    DispatchFormat(format, [&](auto f) { fn = &DecodeRowScalar<decltype(f)::value>; });
+    return fn;
 }
 
 void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "raster/Interpolation.h"
+#include "raster/Rounding.h"
 
 namespace softdx::raster {
 
@@ -18,6 +19,6 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
 
 // Vertex positions snap to this grid (1/256 pixel) before coverage and setup.
 inline constexpr double kSubpixel = 256.0;
-inline double SnapCoord(double v) { return std::floor(v * kSubpixel + 0.5) / kSubpixel; }
+inline double SnapCoord(double v) { return Floor(v * kSubpixel + 0.5) / kSubpixel; }
 
 }  // namespace softdx::raster
