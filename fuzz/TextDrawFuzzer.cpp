@@ -6,7 +6,8 @@
 //
 // Input: x, y, box width, box height, size (2 bytes each, signed), spacing
 // (1 byte, signed), flags (1 byte), style (1 byte), colour index and colour
-// (1 + 4 bytes), what to do (1 byte), then the text. Run from the project root,
+// (1 + 4 bytes), what to do (1 byte: bit 0 clips, bit 1 takes the size as it
+// is, 0xFF reopens), then the text. Run from the project root,
 // where res/ holds the font sheets.
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const int32_t x = in.Take<int16_t>(), y = in.Take<int16_t>();
     const int32_t boxWidth = in.Take<int16_t>(), boxHeight = in.Take<int16_t>();
-    const int32_t textSize = in.Take<int16_t>();
+    const int32_t rawSize = in.Take<int16_t>();
     const int32_t spacing = in.Take<int8_t>();
     const uint32_t flags = in.Take<uint8_t>();
     const int32_t style = in.Take<int8_t>();
@@ -54,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint32_t color = in.Take<uint32_t>();
     const uint8_t action = in.Take<uint8_t>();
     const std::string text = in.Rest();
+    // Mostly sizes a host uses (-8..88), so that runs stay fast; any 16-bit size
+    // when the action asks for it.
+    const int32_t textSize = (action & 2) ? rawSize : rawSize % 97 - 8;
 
     if (action == 0xFF) {  // a reopened display draws from atlases of its own device
         display->Close();

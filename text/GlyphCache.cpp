@@ -22,6 +22,39 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
     where->next = cell;
 }
 
+GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
+    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
+}
+
+GlyphCell* FindIndexed(const GlyphCache& cache, uint32_t key) {
+    for (GlyphCell* cell = Bucket(cache, key); cell; cell = cell->sameBucket)
+        if (cell->key == key) return cell;
+    return nullptr;
+}
+
+void Unindex(const GlyphCache& cache, GlyphCell* cell) {
+    for (GlyphCell** link = &Bucket(cache, cell->key); *link; link = &(*link)->sameBucket)
+        if (*link == cell) {
+            *link = cell->sameBucket;
+            cell->sameBucket = nullptr;
+            return;
+        }
+}
+
+void Index(const GlyphCache& cache, GlyphCell* cell) {
+    GlyphCell*& bucket = Bucket(cache, cell->key);
+    cell->sameBucket = bucket;
+    bucket = cell;
+}
+
+// Buckets for about two per cell: a power of two at least twice the cells.
+void CreateIndex(GlyphCache& cache, int32_t cells) {
+    uint32_t count = 16;
+    while (count < uint32_t(cells) * 2 && count < (1u << 20)) count <<= 1;
+    cache.buckets = new (std::nothrow) GlyphCell*[count]();
+    cache.bucketMask = cache.buckets ? count - 1 : 0;
+}
+
 }  // namespace
 
 GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight) {
@@ -53,6 +86,7 @@ int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize) {
     if (!cache.head) return E_FAIL;
     cache.head->next = cache.head->prev = cache.head;
     const int32_t n = atlasSize / cellSize;
+    CreateIndex(cache, n * n);
     for (int32_t i = 0; i < n; ++i) {
         for (int32_t j = 0; j < n; ++j) {
             auto* cell = new (std::nothrow) GlyphCell;
@@ -70,9 +104,16 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
     if (!head || head->next == head) return nullptr;
     const uint32_t key = code | (uint32_t(style) << 16);
 
-    head->key = key;  // sentinel: the walk stops at head at the latest
-    GlyphCell* cell = head->next;
-    while (cell->key != key) cell = cell->next;
+    GlyphCell* cell;
+    if (cache.buckets) {
+        cell = key ? FindIndexed(cache, key) : nullptr;
+        if (!cell) cell = head;
+    } else {
+        head->key = key;  // sentinel: the walk stops at head at the latest
+        cell = head->next;
+        while (cell->key != key) cell = cell->next;
+        head->key = 0;
+    }
 
     if (cell == head) {
         cell = head->prev;
@@ -80,9 +121,10 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
         RenderGlyph(cache.handle, cell->x, cell->y, 0xFFFF, glyph);
         cell->width = glyph.width;
         cell->height = glyph.height;
+        if (cache.buckets && cell->key) Unindex(cache, cell);
         cell->key = key;
+        if (cache.buckets && cell->key) Index(cache, cell);
     }
-    head->key = 0;
     if (head->next != cell) {
         Unlink(cell);
         InsertAfter(head, cell);
@@ -119,6 +161,9 @@ void FreeCells(GlyphCache& cache) {
     }
     delete head;
     cache.head = nullptr;
+    delete[] cache.buckets;
+    cache.buckets = nullptr;
+    cache.bucketMask = 0;
 }
 
 void ReleaseGlyphCaches() {

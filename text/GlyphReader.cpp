@@ -27,7 +27,7 @@ void ExtractGlyph(GlyphReader& reader, uint32_t code, uint8_t* buffer) {
     const int32_t size = reader.pixelSize;
     if (size <= 0 || size > GLYPH_MAX_PIXELS || !reader.charset) return;
     const CellOrigin cell = GlyphCellOrigin(*reader.charset, code, size);
-    for (int32_t i = 0; i < size; ++i) ReadSheetSpan(reader.sheet, cell.x, cell.y + i, size, buffer + i * size);
+    ReadSheetCell(reader.sheet, cell.x, cell.y, size, buffer);
 }
 
 const GlyphBitmap& GetGlyph(GlyphReader& reader, uint32_t code) {

@@ -91,3 +91,38 @@ int32_t ReadSheetPixel(GlyphSheet& sheet, int32_t x, int32_t y) {
     ReadSheetSpan(sheet, x, y, 1, &value);
     return value;
 }
+
+void ReadSheetCell(GlyphSheet& sheet, int32_t x, int32_t y, int32_t size, uint8_t* out) {
+    size = std::clamp(size, 0, 32);
+    std::memset(out, 0, size_t(size) * size_t(size));
+    if (!sheet.readable || !sheet.file || size == 0) return;
+    const int64_t first = std::max<int64_t>(x, 0);
+    const int64_t last = std::min<int64_t>(int64_t(x) + size - 1, int64_t(sheet.width) - 1);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + size - 1, int64_t(sheet.height) - 1);
+    if (first > last || top > bottom) return;
+
+    auto rowStart = [&](int64_t imageRow) {
+        return int64_t(uint32_t(sheet.dataOffset)) + (int64_t(sheet.height) - 1 - imageRow) * sheet.rowBytes;
+    };
+    // The bottom image row is stored first.
+    const int64_t begin = rowStart(bottom) + ByteInRow(sheet, int32_t(first));
+    const int64_t end = std::min(rowStart(top) + ByteInRow(sheet, int32_t(last)) + 1, sheet.fileBytes);
+    // Module-wide scratch like the other text arrays: drawing is not re-entrant.
+    static uint8_t block[1 << 16];
+    if (end - begin > int64_t(sizeof block)) {  // rows too far apart: one read each
+        for (int64_t row = top; row <= bottom; ++row)
+            ReadSheetSpan(sheet, x, int32_t(row), size, out + (row - y) * size);
+        return;
+    }
+    if (begin >= end || std::fseek(sheet.file, long(begin), SEEK_SET) != 0) return;
+    const int64_t got = int64_t(std::fread(block, 1, size_t(end - begin), sheet.file));
+    for (int64_t row = top; row <= bottom; ++row) {
+        const int64_t start = rowStart(row) - begin;
+        uint8_t* to = out + (row - y) * size;
+        for (int64_t px = first; px <= last; ++px) {
+            const int64_t at = start + ByteInRow(sheet, int32_t(px));
+            if (at >= 0 && at < got) to[px - x] = uint8_t(PixelFromByte(sheet, block[at], int32_t(px)));
+        }
+    }
+}

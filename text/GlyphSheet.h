@@ -43,3 +43,8 @@ int32_t ReadSheetPixel(GlyphSheet& sheet, int32_t x, int32_t y);
 // Pixels x .. x + count - 1 of image row y into out (count at most 32), with one
 // seek and one read for the whole span; the same values as ReadSheetPixel.
 void ReadSheetSpan(GlyphSheet& sheet, int32_t x, int32_t y, int32_t count, uint8_t* out);
+
+// The size x size square at (x, y) into out, row by row (size at most 32): the
+// same values as ReadSheetPixel, but the stored rows of a cell lie next to each
+// other, so one seek and one read fetch them all.
+void ReadSheetCell(GlyphSheet& sheet, int32_t x, int32_t y, int32_t size, uint8_t* out);

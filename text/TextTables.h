@@ -16,6 +16,7 @@ struct GlyphCell {
     int32_t width = 0, height = 0;  // of the glyph uploaded, 0 until filled
     GlyphCell* next = nullptr;      // less recently used, or head after the last
     GlyphCell* prev = nullptr;      // more recently used, or head before the first
+    GlyphCell* sameBucket = nullptr;  // next filled cell in its bucket of the key index
 };
 
 // A square atlas of cellSize cells with a circular recency list: head.next is
@@ -25,6 +26,11 @@ struct GlyphCache {
     int32_t cellSize = 0;
     int32_t atlasSize = 0;
     GlyphCell* head = nullptr;  // sentinel, null until the cells exist
+    // Filled cells by key, so that a hit on a glyph drawn long ago does not walk
+    // the recency list (a screen of distinct glyphs would cost cells x glyphs).
+    // Null if it could not be allocated: lookups then walk the list.
+    GlyphCell** buckets = nullptr;
+    uint32_t bucketMask = 0;
 };
 
 constexpr int GLYPH_CACHE_COUNT = 3;  // 12, 16 and 24 pixels, in that order

@@ -88,7 +88,7 @@ TEST(ReadSheetPixel, BitAndNibbleOrderAndBottomUpRows) {
     }
 }
 
-TEST(ReadSheetSpan, AgreesWithSinglePixelReadsAcrossEdges) {
+TEST(ReadSheetSpanAndCell, AgreeWithSinglePixelReadsAcrossEdges) {
     fixture::TempDir dir;
     auto pattern = [](int x, int y) { return (x * 7 + y * 3) % 16; };
     for (int bits : {1, 4}) {
@@ -106,6 +106,16 @@ TEST(ReadSheetSpan, AgreesWithSinglePixelReadsAcrossEdges) {
                     ASSERT_EQ(span[i], ReadSheetPixel(sheet, x + i, y)) << bits << "-bit x " << x + i << " y " << y;
             }
         }
+        for (int size : {1, 3, 12, 32})
+            for (int y = -size; y <= 5; ++y)
+                for (int x = -size; x <= 40; x += 5) {
+                    uint8_t cell[32 * 32];
+                    ReadSheetCell(sheet, x, y, size, cell);
+                    for (int i = 0; i < size; ++i)
+                        for (int j = 0; j < size; ++j)
+                            ASSERT_EQ(cell[i * size + j], ReadSheetPixel(sheet, x + j, y + i))
+                                << bits << "-bit cell " << size << " at " << x << ", " << y;
+                }
     }
 }
 
