@@ -285,6 +285,20 @@ TEST_F(TextTest, MarkedTextLongerThanTheBufferIsCut) {
     EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), 999);
 }
 
+TEST_F(TextTest, MarkedLeadBytesBeforeLineFeedsStayInsideTheBuffer) {
+    // The wrap takes a lead byte and the line feed after it as one character,
+    // while the drawing walk skips every line feed: the walk must stop at the end
+    // of the plain text instead of running past MarkupBuffer (the sanitizer build
+    // sees the overrun).
+    std::string text;
+    for (int i = 0; i < 600; ++i) text += "\xB0\n";
+    int32_t result = 0;
+    const auto frame =
+        DrawFrame([&] { result = display->DrawMarkedTextBox(0, 0, 640, 480, text.c_str(), 12, 0, 0); });
+    EXPECT_EQ(result, 10 * 12) << "999 bytes in lines of at most 106";
+    EXPECT_GT(InkCount(frame), 0);
+}
+
 TEST_F(TextTest, Style1DrawsWithTheAntiAliasedSheets) {
     auto greys = [](const softdx::Frame& f) {
         int n = 0;
