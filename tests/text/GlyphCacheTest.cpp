@@ -11,13 +11,20 @@
 
 namespace {
 
-class GlyphCacheTest : public ::testing::Test {
+// Every case runs with the key index and without it (the recency-list walk that
+// lookups fall back to when the index could not be allocated).
+class GlyphCacheTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         reader = std::make_unique<GlyphReader>();  // no sheet: every glyph reads empty
         reader->pixelSize = 12;
         reader->charset = &GBKRange;
         ASSERT_EQ(InitCache(cache, 512, 12), 0);
+        ASSERT_NE(cache.buckets, nullptr);
+        if (!GetParam()) {
+            delete[] cache.buckets;
+            cache.buckets = nullptr;
+        }
     }
     void TearDown() override { FreeCells(cache); }
 
@@ -33,7 +40,7 @@ protected:
     std::unique_ptr<GlyphReader> reader;
 };
 
-TEST_F(GlyphCacheTest, FreshAtlasFillsLeftToRightThenDown) {
+TEST_P(GlyphCacheTest, FreshAtlasFillsLeftToRightThenDown) {
     EXPECT_EQ(cache.handle, 0) << "no device: no texture";
     EXPECT_EQ(cache.cellSize, 12);
     EXPECT_EQ(cache.atlasSize, 512);
@@ -52,7 +59,7 @@ TEST_F(GlyphCacheTest, FreshAtlasFillsLeftToRightThenDown) {
     }
 }
 
-TEST_F(GlyphCacheTest, AHitReturnsTheSameCellAndMovesItToTheFront) {
+TEST_P(GlyphCacheTest, AHitReturnsTheSameCellAndMovesItToTheFront) {
     GlyphCell* a = Look('A');
     GlyphCell* b = Look('B');
     EXPECT_NE(a, b);
@@ -64,7 +71,7 @@ TEST_F(GlyphCacheTest, AHitReturnsTheSameCellAndMovesItToTheFront) {
     EXPECT_EQ(RecencyOrder().size(), 42u * 42u) << "no cell lost or doubled";
 }
 
-TEST_F(GlyphCacheTest, TheStyleIsPartOfTheKey) {
+TEST_P(GlyphCacheTest, TheStyleIsPartOfTheKey) {
     GlyphCell* regular = Look(0xB0A1, 0);
     GlyphCell* second = Look(0xB0A1, 1);
     EXPECT_NE(regular, second);
@@ -73,7 +80,7 @@ TEST_F(GlyphCacheTest, TheStyleIsPartOfTheKey) {
     EXPECT_EQ(Look(0xB0A1, 0), regular);
 }
 
-TEST_F(GlyphCacheTest, TheLeastRecentlyUsedGlyphIsReplaced) {
+TEST_P(GlyphCacheTest, TheLeastRecentlyUsedGlyphIsReplaced) {
     const int cells = 42 * 42;
     std::vector<GlyphCell*> first;
     for (int i = 0; i < cells; ++i) first.push_back(Look(0x8140 + i));
@@ -85,6 +92,9 @@ TEST_F(GlyphCacheTest, TheLeastRecentlyUsedGlyphIsReplaced) {
     EXPECT_EQ(Look(0x8140), first[0]) << "the glyph used in between kept its cell";
     EXPECT_EQ(Look(0x8140 + 1), first[2]) << "the evicted glyph comes back in the next oldest cell";
 }
+
+INSTANTIATE_TEST_SUITE_P(IndexedAndWalked, GlyphCacheTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Indexed" : "Walked"; });
 
 TEST(GlyphCacheWithoutCells, LookupsGiveNothingAndSelectKnowsThreeSizes) {
     auto reader = std::make_unique<GlyphReader>();
