@@ -5,29 +5,39 @@
 
 #include <algorithm>
 
+#include "raster/Kernels.h"
+
 namespace softdx::raster {
 
 namespace {
 constexpr double kQ = 16777216.0;  // 2^24
 inline int64_t StartQ(double v, int32_t span) {
     // Reduce to [0, span): wrapping makes only the value modulo span matter.
-    v = std::fmod(v, double(span));
-    if (v < 0) v += span;
+    if (!(v >= 0 && v < span)) {
+        v = std::fmod(v, double(span));
+        if (v < 0) v += span;
+    }
     return int64_t(v * kQ);
 }
 
 void Axis(const Plane& p, double x, double y, int n, int32_t span, bool pow2, int32_t* out) {
-    const double v0 = p.at(x, y);
-    const double dv = p.a;
-    if (!std::isfinite(v0) || !std::isfinite(dv) || std::fabs(dv) > 1048576.0) {
+    int64_t q, dq;
+    if (!AffineStart(p, x, y, span, &q, &dq)) {
         for (int i = 0; i < n; ++i) out[i] = WrapDouble(p.at(x + i, y), span, pow2);
         return;
     }
-    int64_t q = StartQ(v0, span);
-    const int64_t dq = std::llround(dv * kQ);
     for (int i = 0; i < n; ++i, q += dq) out[i] = WrapCoord(q >> 24, span, pow2);
 }
 }  // namespace
+
+bool AffineStart(const Plane& p, double x, double y, int32_t span, int64_t* q, int64_t* dq) {
+    const double v0 = p.at(x, y);
+    const double dv = p.a;
+    if (!std::isfinite(v0) || !std::isfinite(dv) || std::fabs(dv) > 1048576.0) return false;
+    *q = StartQ(v0, span);
+    *dq = int64_t(RoundAway(dv * kQ));
+    return true;
+}
 
 void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t) {
     const int32_t spanS = tex.width << 8, spanT = tex.height << 8;
@@ -78,15 +88,40 @@ void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c) {
 void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
                ChunkData& c) {
     uint8_t* row = target.bits + ptrdiff_t(y) * target.pitch;
+    const bool direct = at.textured && !sh.specularAdd &&
+                        (sh.kind == Shader::Combine::Texture ||
+                         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
+                         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at.k.diffuseVaries &&
+                          TintIsIdentity(sh, at.k.diffuse)));
+    const auto gatherOver = direct && at.gather && sh.target == Format::X8R8G8B8 &&
+                                    sh.srcFactor == BlendFactor::SrcAlpha && sh.destFactor == BlendFactor::InvSrcAlpha
+                                ? Simd().gatherOver8888
+                                : nullptr;
     while (n > 0) {
         const int m = std::min(n, kChunk);
         if (at.textured) {
-            GenerateCoords(at, sh.tex, x, y, m, c.s, c.t);
-            at.fetch(sh.tex, c.s, c.t, c.tex, m);
+            int64_t qs, dqs, qt, dqt;
+            if (at.gather && AffineStart(at.u, x, y, sh.tex.width << 8, &qs, &dqs) &&
+                AffineStart(at.v, x, y, sh.tex.height << 8, &qt, &dqt)) {
+                if (gatherOver) {  // fetch and blend in one pass
+                    gatherOver(sh.tex, qs, dqs, qt, dqt, reinterpret_cast<uint32_t*>(row) + x, m);
+                    x += m;
+                    n -= m;
+                    continue;
+                }
+                at.gather(sh.tex, qs, dqs, qt, dqt, c.tex, m);
+            } else {
+                GenerateCoords(at, sh.tex, x, y, m, c.s, c.t);
+                at.fetch(sh.tex, c.s, c.t, c.tex, m);
+            }
         }
         GenerateColors(at, x, y, m, c);
-        RunCombine(sh, c, at.k, m);
-        sh.blend(row, x, c.src, m);
+        if (direct) {
+            sh.blend(row, x, c.tex, m);  // the stage passes the texels through unchanged
+        } else {
+            RunCombine(sh, c, at.k, m);
+            sh.blend(row, x, c.src, m);
+        }
         x += m;
         n -= m;
     }

@@ -22,6 +22,7 @@ struct Attributes {
     bool textured = false, perspective = false;
     Plane u, v, w;
     FetchFn fetch = nullptr;
+    GatherFn gather = nullptr;  // affine point sampling from stepped coordinates, when available
     Plane diffuse[4], specular[4];  // channels a, r, g, b when they vary
     PixelConstants k;
 };
@@ -38,6 +39,11 @@ inline int32_t WrapDouble(double x, int32_t span, bool pow2) {
     if (std::fabs(x) > 1e15) x = std::fmod(x, double(span));
     return WrapCoord(int64_t(Floor(x)), span, pow2);
 }
+
+// The 40.24 fixed-point start (reduced into [0, span)) and step of an affine
+// coordinate for a chunk starting at pixel (x, y); false when the plane is too
+// steep or not finite for stepping (each pixel is then evaluated on its own).
+bool AffineStart(const Plane& p, double x, double y, int32_t span, int64_t* q, int64_t* dq);
 
 // Fills c.s / c.t for n pixels of row y from x on (pixel centres at integers).
 void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t);

@@ -28,4 +28,7 @@ inline double Nearest(double x) {
     return std::fmod(f, 2.0) == 0 ? f : f + 1;
 }
 
+// Nearest integer, ties away from zero (as llround).
+inline double RoundAway(double x) { return x >= 0 ? Floor(x + 0.5) : -Floor(-x + 0.5); }
+
 }  // namespace softdx::raster

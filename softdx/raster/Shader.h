@@ -38,6 +38,10 @@ struct ChunkData {
 };
 
 using FetchFn = void (*)(const TextureInfo& tex, const int32_t* s, const int32_t* t, uint32_t* out, int n);
+// Point-samples n pixels whose 40.24 coordinates start at (qs, qt) and step by
+// (dqs, dqt): texel s = (q >> 24) wrapped, exactly as the coordinate arrays would give.
+using GatherFn = void (*)(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
+                          int n);
 // diffuse/specular: arrays, or one value when the stride is 0
 struct CombineArgs {
     const uint32_t* tex;
@@ -75,6 +79,7 @@ struct Shader {
     TextureInfo tex;
     bool bilinearMag = false, bilinearMin = false;
     FetchFn fetchMag = nullptr, fetchMin = nullptr;
+    GatherFn gather = nullptr;  // for point sampling of power-of-two A8R8G8B8 textures
     StageChannel color, alpha;
     bool usesDiffuse = false, usesSpecular = false;
     bool specularAdd = false;  // SPECULARENABLE: add specular rgb after the stage

@@ -175,9 +175,25 @@ SOFTDX_AVX2 inline __m256i AlphaHi(__m256i px) {
     return _mm256_shuffle_epi8(px, m);
 }
 
+SOFTDX_AVX2 inline __m256i TailMask(int r) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+SOFTDX_AVX2 inline __m256i Over8(__m256i s, __m256i dv) {
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
+    const __m256i alo = AlphaLo(s), ahi = AlphaHi(s);
+    const __m256i tlo = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
+    const __m256i thi = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
+    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(tlo), Div255x16(thi)), _mm256_set1_epi32(int(0xFF000000u)));
+}
+
 SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
     uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -189,35 +205,42 @@ SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
             continue;
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-        const __m256i alo = AlphaLo(s), ahi = AlphaHi(s);
-        const __m256i tlo = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
-        const __m256i thi = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
-        const __m256i o = _mm256_packus_epi16(Div255x16(tlo), Div255x16(thi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(o, amask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(s, dv));
     }
-    if (i < n) SrcOverSse2(row, x + i, src + i, n - i);
+    if (i < n) {  // the last few pixels with masked loads and stores
+        const __m256i m = TailMask(n - i);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Over8(s, dv));
+    }
+}
+
+SOFTDX_AVX2 inline __m256i AddAlpha8(__m256i s, __m256i dv) {
+    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128);
+    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    const __m256i mlo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(slo, AlphaLanes8(slo)), k128));
+    const __m256i mhi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(shi, AlphaLanes8(shi)), k128));
+    const __m256i o = _mm256_adds_epu8(dv, _mm256_packus_epi16(mlo, mhi));
+    return _mm256_or_si256(o, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
 SOFTDX_AVX2 void AddAlphaAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
     uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128);
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, amask), zero)) == -1) continue;
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-        const __m256i mlo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(slo, AlphaLanes8(slo)), k128));
-        const __m256i mhi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(shi, AlphaLanes8(shi)), k128));
-        const __m256i o = _mm256_adds_epu8(dv, _mm256_packus_epi16(mlo, mhi));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(o, amask));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), AddAlpha8(s, dv));
     }
-    if (i < n) AddAlphaSse2(row, x + i, src + i, n - i);
+    if (i < n) {
+        const __m256i m = TailMask(n - i);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
+        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, AddAlpha8(s, dv));
+    }
 }
 
 SOFTDX_AVX2 void TintAvx2(const uint32_t* tex, uint32_t k, uint32_t* out, int n) {
@@ -241,13 +264,20 @@ SOFTDX_AVX2 void SolidOverAvx2(uint32_t* d, uint32_t argb, int n) {
     const __m256i ia = _mm256_set1_epi16(short(255 - a));
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
     int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    auto solid8 = [&](__m256i dv) SOFTDX_AVX2 {
         const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia), sa));
         const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia), sa));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), amask));
+        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), amask);
+    };
+    for (; i + 8 <= n; i += 8) {
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), solid8(dv));
     }
-    if (i < n) SolidOverSse2(d + i, argb, n - i);
+    if (i < n) {
+        const __m256i m = TailMask(n - i);
+        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, solid8(dv));
+    }
 }
 
 template <Format F> void DecodeRowScalar(const uint8_t* texels, uint32_t* out, int n) {
@@ -397,6 +427,80 @@ SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_
                          reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch), w);
 }
 
+// Stepped affine point sampling: four 64-bit coordinates a vector, texels gathered.
+// (q >> 24) & mask is the same whether the shift is logical or arithmetic, the
+// mask being far narrower than 40 bits.
+inline void GatherScalar(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
+                         int n) {
+    const int64_t ms = (int64_t(tex.width) << 8) - 1, mt = (int64_t(tex.height) << 8) - 1;
+    const int pitch = tex.pitch / 4;
+    const uint32_t* texels = reinterpret_cast<const uint32_t*>(tex.bits);
+    for (int i = 0; i < n; ++i, qs += dqs, qt += dqt)
+        out[i] = texels[ptrdiff_t(((qt >> 24) & mt) >> 8) * pitch + (((qs >> 24) & ms) >> 8)];
+}
+
+SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                uint32_t* out, int n) {
+    const __m256i ms = _mm256_set1_epi64x((int64_t(tex.width) << 8) - 1);
+    const __m256i mt = _mm256_set1_epi64x((int64_t(tex.height) << 8) - 1);
+    const __m256i pitch = _mm256_set1_epi64x(tex.pitch / 4);
+    const int* texels = reinterpret_cast<const int*>(tex.bits);
+    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
+    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
+    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
+        const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
+        const __m256i idx = _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_i64gather_epi32(texels, idx, 4));
+        vs = _mm256_add_epi64(vs, ss);
+        vt = _mm256_add_epi64(vt, st);
+    }
+    if (i < n) GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, out + i, n - i);
+}
+
+// Gather and SRCALPHA/INVSRCALPHA into X8R8G8B8 in one pass (texels used as they are).
+SOFTDX_AVX2 void GatherOver8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                    uint32_t* d, int n) {
+    const __m256i ms = _mm256_set1_epi64x((int64_t(tex.width) << 8) - 1);
+    const __m256i mt = _mm256_set1_epi64x((int64_t(tex.height) << 8) - 1);
+    const __m256i pitch = _mm256_set1_epi64x(tex.pitch / 4);
+    const int* texels = reinterpret_cast<const int*>(tex.bits);
+    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
+    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
+    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
+    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+    auto gather4 = [&]() SOFTDX_AVX2 {
+        const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
+        const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
+        vs = _mm256_add_epi64(vs, ss);
+        vt = _mm256_add_epi64(vt, st);
+        return _mm256_i64gather_epi32(texels, _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s), 4);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i lo = gather4();
+        const __m256i s = _mm256_set_m128i(gather4(), lo);
+        const __m256i sa = _mm256_and_si256(s, amask);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256())) == -1) continue;
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(s, amask));
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(s, dv));
+    }
+    if (i < n) {
+        alignas(32) uint32_t rest[8];
+        GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, rest, n - i);
+        const __m256i m = TailMask(n - i);
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(rest), m);
+        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Over8(s, dv));
+    }
+}
+
 SimdKernels Detect() {
     SimdKernels k;
     const char* off = std::getenv("SOFTDX_NO_SIMD");
@@ -416,6 +520,8 @@ SimdKernels Detect() {
         k.tintOverX8 = &TintOverAvx2;
         k.tint4444OverX8 = &Tint4444OverAvx2;
         k.tint4444OverX8Block = &Tint4444OverBlockAvx2;
+        k.gather8888 = &Gather8888Avx2;
+        k.gatherOver8888 = &GatherOver8888Avx2;
     }
     return k;
 }

@@ -48,22 +48,38 @@ void Rasterize(const SurfaceView& target, const Shader& sh, const Attributes& at
 
     struct Edge {
         int64_t dx, dy, ax, ay, bias;
+        int64_t a;       // the change of E per pixel along x
+        double inverse;  // 1 / a, for a first guess at the bound
     } e[3];
     for (int i = 0; i < 3; ++i) {
         const Fixed& a = p[i];
         const Fixed& b = p[(i + 1) % 3];
         const bool topLeft = (a.y == b.y && b.x > a.x) || (b.y < a.y);
-        e[i] = {b.x - a.x, b.y - a.y, a.x, a.y, topLeft ? 0 : -1};
+        const int64_t step = -(b.y - a.y) * 256;
+        e[i] = {b.x - a.x, b.y - a.y, a.x, a.y, topLeft ? 0 : -1, step, step ? 1.0 / double(step) : 0.0};
     }
     for (int64_t y = y0; y <= y1; ++y) {
         int64_t lo = x0, hi = x1;
         for (const Edge& g : e) {
-            // E(px) = dx * (256 y - ay) - dy * (256 px - ax) + bias >= 0
+            // E(px) = dx * (256 y - ay) - dy * (256 px - ax) + bias = k + a px >= 0. The bound
+            // is guessed in double and then settled exactly in integers (no division).
             const int64_t k = g.dx * (256 * y - g.ay) + g.dy * g.ax + g.bias;
-            const int64_t a = -g.dy * 256;
-            if (a > 0) lo = std::max(lo, CeilDiv(-k, a));
-            else if (a < 0) hi = std::min(hi, FloorDiv(k, -a));
-            else if (k < 0) hi = lo - 1;
+            const int64_t a = g.a;
+            // The guess is clamped to just outside [x0, x1] and the exact search stays
+            // there too: only the bound within the target matters.
+            if (a > 0) {
+                int64_t c = int64_t(std::clamp(Ceil(-double(k) * g.inverse), double(x0), double(x1 + 1)));
+                while (c <= x1 && k + a * c < 0) ++c;
+                while (c > x0 && k + a * (c - 1) >= 0) --c;
+                lo = std::max(lo, c);
+            } else if (a < 0) {
+                int64_t c = int64_t(std::clamp(Floor(-double(k) * g.inverse), double(x0 - 1), double(x1)));
+                while (c >= x0 && k + a * c < 0) --c;
+                while (c < x1 && k + a * (c + 1) >= 0) ++c;
+                hi = std::min(hi, c);
+            } else if (k < 0) {
+                hi = lo - 1;
+            }
         }
         if (lo <= hi) ShadeSpan(target, sh, at, int(lo), int(y), int(hi - lo + 1), chunk);
     }
@@ -139,7 +155,10 @@ void SetupAttributes(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& 
         }
         const Plane pu = MakePlane(x, y, au), pv = MakePlane(x, y, av);
         const double area = std::fabs(pu.a * pv.b - pu.b * pv.a);
-        at->fetch = area > 1.0 ? sh.fetchMin : sh.fetchMag;
+        // Same filter choice as the fast path: minify when a pixel covers more than a texel.
+        const bool minify = area > 1.0 + 1e-9;
+        at->fetch = minify ? sh.fetchMin : sh.fetchMag;
+        at->gather = !perspective && !(minify ? sh.bilinearMin : sh.bilinearMag) ? sh.gather : nullptr;
     }
     // Colours: constant when flat shaded or equal at the three vertices.
     auto colour = [&](D3DCOLOR D3DTLVERTEX::*field, Plane* planes, bool* varies, uint32_t* constant) {
