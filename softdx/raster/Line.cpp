@@ -10,6 +10,8 @@
 // parameter, texture coordinates perspective-correct.
 #include "raster/Line.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -71,7 +73,6 @@ void ShadePixels(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX&
     for (int i = 0; i < n; ++i) sh.blend(target.bits + ptrdiff_t(p[i].y) * target.pitch, p[i].x, &c.src[i], 1);
 }
 
-inline int PixelOf(double v) { return int(Ceil(v - 0.5)); }
 
 }  // namespace
 
@@ -83,49 +84,118 @@ void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v
     ShadePixels(target, sh, v, v, &p, 1, chunk);
 }
 
-void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b, bool drawLast,
-              ChunkData& chunk) {
-    if (!std::isfinite(a.sx) || !std::isfinite(a.sy) || !std::isfinite(b.sx) || !std::isfinite(b.sy)) return;
-    const double x0 = SnapCoord(a.sx), y0 = SnapCoord(a.sy), x1 = SnapCoord(b.sx), y1 = SnapCoord(b.sy);
+namespace {
+
+inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
+    int64_t q = a / b;
+    return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+// Walks the pixels of segment a -> b in order, calling plot(x, y, c) with c the
+// major-axis position. The minor coordinate ceil(y(c) - 1/2) is kept exactly with
+// integers on the 1/256 grid (a Bresenham walk), so the loop does no division;
+// segments beyond +-2^20 pixels use doubles instead. Returns false if nothing to do.
+template <typename Plot>
+void WalkLine(const SurfaceView& target, double x0, double y0, double x1, double y1, bool drawLast, Plot&& plot) {
     const double dx = x1 - x0, dy = y1 - y0;
-    if (dx == 0 && dy == 0) return;  // no direction, no pixel left
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
-    // Work in (major, minor) coordinates.
     const double m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
-    const double n0 = xMajor ? y0 : x0;
-    const double slope = (xMajor ? dy : dx) / (m1 - m0);
+    const double n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
     const int majorLimit = xMajor ? target.width : target.height;
     const int minorLimit = xMajor ? target.height : target.width;
     const bool forward = m1 > m0;
     // Major positions covered, in walking order: first .. end (exclusive), end = last pixel.
-    double first, end;
-    if (forward) {
-        first = Ceil(m0 - 0.5);
-        end = Ceil(m1 - 0.5);
-    } else {
-        first = Floor(m0 + 0.5);
-        end = Floor(m1 + 0.5);
-    }
+    const double first = forward ? Ceil(m0 - 0.5) : Floor(m0 + 0.5);
+    const double end = forward ? Ceil(m1 - 0.5) : Floor(m1 + 0.5);
     const int step = forward ? 1 : -1;
-    double stop = drawLast ? end + step : end;  // exclusive
+    const double stop = drawLast ? end + step : end;  // exclusive
     // Clip the walk to the target on the major axis; the loop is then bounded by its size.
-    double lo = forward ? std::max(first, 0.0) : std::min(first, double(majorLimit - 1));
-    double hi = forward ? std::min(stop, double(majorLimit)) : std::max(stop, -1.0);
+    const double lo = forward ? std::max(first, 0.0) : std::min(first, double(majorLimit - 1));
+    const double hi = forward ? std::min(stop, double(majorLimit)) : std::max(stop, -1.0);
     if (forward ? lo >= hi : lo <= hi) return;
+    const int endPixel = int(std::clamp(end, -2.0, double(majorLimit) + 1));
+    const double lastMinor = Ceil(n1 - 0.5);
+    auto emit = [&](int c, double minor) {
+        if (minor >= 0 && minor < minorLimit) {
+            if (xMajor) plot(c, int(minor), c);
+            else plot(int(minor), c, c);
+        }
+    };
+    const int from = int(lo), to = int(hi);
+    const bool exact = std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) < 1048576.0;
+    if (!exact) {
+        const double slope = (n1 - n0) / (m1 - m0);
+        for (int c = from; c != to; c += step)
+            emit(c, c == endPixel ? lastMinor : Ceil(n0 + (c - m0) * slope - 0.5));
+        return;
+    }
+    // In 1/256 pixel: minor(c) = ceil(num(c) / den), num stepping by 256 dn per pixel.
+    const int64_t M0 = int64_t(m0 * 256), N0 = int64_t(n0 * 256);
+    const int64_t M = int64_t(m1 * 256) - M0, Nn = int64_t(n1 * 256) - N0;
+    const int64_t sign = M > 0 ? 1 : -1, den = 256 * (M > 0 ? M : -M);
+    int64_t num = (N0 - 128) * (den / 256) + sign * (256 * int64_t(from) - M0) * Nn;
+    const int64_t inc = 256 * Nn;
+    // num = (q - 1) den + r with 0 < r <= den, so that q = ceil(num / den).
+    int64_t q = FloorDiv64(num - 1, den) + 1;
+    int64_t r = num - (q - 1) * den;
+    for (int c = from; c != to; c += step) {
+        emit(c, c == endPixel ? lastMinor : double(q));
+        r += inc;
+        if (r > den) r -= den, ++q;
+        else if (r <= 0) r += den, --q;
+    }
+}
 
+}  // namespace
+
+void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b, bool drawLast,
+              ChunkData& chunk) {
+    if (!std::isfinite(a.sx) || !std::isfinite(a.sy) || !std::isfinite(b.sx) || !std::isfinite(b.sy)) return;
+    const double x0 = SnapCoord(a.sx), y0 = SnapCoord(a.sy), x1 = SnapCoord(b.sx), y1 = SnapCoord(b.sy);
+    if (x0 == x1 && y0 == y1) return;  // no direction, no pixel left
+
+    // One colour along the whole line: each pixel is a one-pixel solid span.
+    const bool constant = sh.kind == Shader::Combine::Constant && !sh.specularAdd &&
+                          (sh.flat || !sh.usesDiffuse || a.color == b.color);
+    if (constant) {
+        const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;
+        const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;
+        const uint32_t colour = (cc & 0x00FFFFFFu) | (ca & 0xFF000000u);
+        if (sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
+            sh.destFactor == BlendFactor::InvSrcAlpha) {
+            // The blend kernels' arithmetic, one pixel in SSE2 lanes:
+            // o = round((s a + d (255 - a)) / 255) = ((s a + 128 + d (255 - a)) * 257) >> 16.
+            const uint32_t alpha = colour >> 24;
+            const __m128i zero = _mm_setzero_si128();
+            const __m128i sa = _mm_add_epi16(
+                _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero), _mm_set1_epi16(short(alpha))),
+                _mm_set1_epi16(128));
+            const __m128i inv = _mm_set1_epi16(short(255 - alpha)), k257 = _mm_set1_epi16(257);
+            WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(target.bits + ptrdiff_t(y) * target.pitch) + x;
+                const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*p)), zero);
+                const __m128i o = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d, inv), sa), k257);
+                *p = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(o, zero))) | 0xFF000000u;
+            });
+            return;
+        }
+        WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
+            sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1);
+        });
+        return;
+    }
+
+    const bool xMajor = std::fabs(x1 - x0) >= std::fabs(y1 - y0);
+    const double m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
     LinePixel buf[kChunk];
     int n = 0;
-    for (double c = lo; forward ? c < hi : c > hi; c += step) {
-        const double minor = n0 + (c - m0) * slope;
-        const double mp = c == end ? double(PixelOf(xMajor ? y1 : x1)) : Ceil(minor - 0.5);
-        if (!(mp >= 0 && mp < minorLimit)) continue;
-        const double t = std::clamp((c - m0) / (m1 - m0), 0.0, 1.0);
-        buf[n++] = xMajor ? LinePixel{int(c), int(mp), t} : LinePixel{int(mp), int(c), t};
+    WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int c) {
+        buf[n++] = LinePixel{x, y, std::clamp((c - m0) / (m1 - m0), 0.0, 1.0)};
         if (n == kChunk) {
             ShadePixels(target, sh, a, b, buf, n, chunk);
             n = 0;
         }
-    }
+    });
     if (n) ShadePixels(target, sh, a, b, buf, n, chunk);
 }
 

@@ -86,3 +86,32 @@ TEST(Lines, ColourInterpolatesAlongTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Lines, BlendedLinesUseTheTrianglesArithmetic) {
+    // Each pixel of a translucent line equals a one-pixel quad of that colour blended there.
+    for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
+        for (uint32_t colour : {0x80FF4020u, 0x40123456u, 0xFF00FF00u, 0x01FFFFFFu}) {
+            Canvas line(12, 6, f), quad(12, 6, f);
+            for (int y = 0; y < 6; ++y)
+                for (int x = 0; x < 12; ++x) line.set(x, y, 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 40) << 8 | 0x33);
+            quad = line;
+            quad.view.bits = quad.memory.data();
+            r::DrawState s = Untextured();
+            s.alphaBlendEnable = true;
+            s.srcBlend = D3DBLEND_SRCALPHA;
+            s.destBlend = D3DBLEND_INVSRCALPHA;
+            D3DTLVERTEX v[2] = {V(0, 1, colour), V(11, 4, colour)};
+            r::DrawPrimitive(line.view, s, D3DPT_LINELIST, v, 2);
+            for (auto [x, y] : std::set<std::pair<int, int>>{{0, 1}, {5, 2}, {11, 4}}) {
+                D3DTLVERTEX q[4];
+                StripQuad(q, float(x) - 0.5f, float(y) - 0.5f, float(x) + 0.5f, float(y) + 0.5f, colour, 0, 0, 0, 0);
+                r::DrawPrimitive(quad.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+                EXPECT_EQ(line.at(x, y), quad.at(x, y)) << std::hex << colour << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+}  // namespace
