@@ -28,11 +28,13 @@ HRESULT RenderDevice::BeginScreen() {
 // of other owners (the textures) get their memory back.
 HRESULT RenderDevice::Restore() {
     if (!Dx.directDraw4) return E_FAIL;
-    ReleaseAndClear(Dx.primary);
-    ReleaseAndClear(Dx.backBuffer);
+    // In the order of Close: the device before the surfaces, the back buffer
+    // before the front buffer, which takes the whole flip chain with it.
+    ReleaseAndClear(Dx.viewport);
     ReleaseAndClear(Dx.direct3D);
     ReleaseAndClear(Dx.device);
-    ReleaseAndClear(Dx.viewport);
+    ReleaseAndClear(Dx.backBuffer);
+    ReleaseAndClear(Dx.primary);
 
     HRESULT result = CreateSurfaces();
     if (FAILED(result)) return result;

@@ -65,10 +65,6 @@ bool RenderDevice::HoldsInterfaces() {
 
 HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool newWindowed) {
     if (!ValidOpenArguments(newWindow, width, height)) return E_INVALIDARG;
-    if (HoldsInterfaces()) {
-        HRESULT closed = Close();
-        if (FAILED(closed)) return closed;
-    }
 
     Screen.height = height;
     Screen.width = width;
@@ -155,7 +151,10 @@ HRESULT RenderDevice::CreateFullScreenSurfaces() {
     chainDesc.dwSize = sizeof(DDSURFACEDESC2);
     chainDesc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
     chainDesc.dwBackBufferCount = 1;
-    chainDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    // The back buffer is the render target, and the platform makes no device on
+    // a surface without the 3D cap; the chain's back buffer has it only if the
+    // chain asks for it.
+    chainDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
     HRESULT result = Dx.directDraw4->CreateSurface(&chainDesc, &Dx.primary, nullptr);
     if (FAILED(result)) return result;
 
@@ -232,12 +231,15 @@ void RenderDevice::SetRenderStates() {
 HRESULT RenderDevice::Close() {
     ReleaseAndClear(Dx.viewport);
     ReleaseAndClear(Dx.direct3D);
+    // The device goes before the surfaces: releasing the front buffer of a flip
+    // chain destroys the whole chain, the device's render target with it.
+    const bool deviceStillHeld = ReleaseAndClear(Dx.device) > 0;
     ReleaseAndClear(Dx.backBuffer);
     ReleaseAndClear(Dx.primary);
     ReleaseAndClear(Dx.directDraw4);
     // Something else still holding the device or the DirectDraw object would
     // keep surfaces alive behind the host's back: report it.
-    if (ReleaseAndClear(Dx.device) > 0) return E_FAIL;
+    if (deviceStillHeld) return E_FAIL;
     if (ReleaseAndClear(Dx.directDraw) > 0) return E_FAIL;
     window = nullptr;
     return 0;

@@ -25,9 +25,8 @@ public:
     // True while any DirectDraw or Direct3D interface is held (open or partly open).
     static bool HoldsInterfaces();
 
-    // Opens the device. An open or partly open device is closed first, so that
-    // nothing it holds is lost; if that close fails, its result is returned and
-    // nothing is opened.
+    // Opens the device on a closed display: the display closes an open or partly
+    // open one first, pictures and fonts included.
     HRESULT Open(HWND window, int32_t width, int32_t height, bool windowed);
     HRESULT Close();
 

@@ -93,7 +93,7 @@ TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
     EXPECT_EQ(FirstMethods(expected.size()), expected);
     ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x811}});
     ExpectArgs(Call("IDirectDraw4::CreateSurface"),
-               {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x218}});
+               {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x2218}});
     ExpectArgs(Call("IDirectDrawSurface4::GetAttachedSurface"), {{"dwCaps", DDSCAPS_BACKBUFFER}});
     ExpectDeviceViewportAndStates(640, 480);
     EXPECT_EQ(display->IsWindowed(), 0);
@@ -124,9 +124,10 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
         }
         EXPECT_EQ(MethodsOnObjectsButTextures(),
                   (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
+                                            "IDirect3DDevice3::Release@device",
                                             "IDirectDrawSurface4::Release@backbuffer",
                                             "IDirectDrawSurface4::Release@primary", "IDirectDraw4::Release@ddraw4",
-                                            "IDirect3DDevice3::Release@device", "IDirectDraw::Release@ddraw"}));
+                                            "IDirectDraw::Release@ddraw"}));
         EXPECT_EQ(Call("IDirect3DDevice3::Release").result, 0);
         EXPECT_EQ(Call("IDirectDraw::Release").result, 0);
         EXPECT_FALSE(Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device ||
@@ -163,10 +164,10 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         EXPECT_EQ(onObjects[0], "IDirectDrawSurface4::IsLost@primary");
         EXPECT_EQ(Call("IDirectDrawSurface4::IsLost").result, DDERR_SURFACELOST);
         std::vector<std::string> releases(onObjects.begin() + 1, onObjects.begin() + 6);
-        EXPECT_EQ(releases, (std::vector<std::string>{"IDirectDrawSurface4::Release@primary",
-                                                      "IDirectDrawSurface4::Release@backbuffer",
+        EXPECT_EQ(releases, (std::vector<std::string>{"IDirect3DViewport3::Release@viewport",
                                                       "IDirect3D3::Release@d3d", "IDirect3DDevice3::Release@device",
-                                                      "IDirect3DViewport3::Release@viewport"}));
+                                                      "IDirectDrawSurface4::Release@backbuffer",
+                                                      "IDirectDrawSurface4::Release@primary"}));
         std::vector<std::string> rest(methods.begin() + 6, methods.end());
         EXPECT_EQ(rest, Join({windowed ? kWindowedSurfaceStep : kFullScreenSurfaceStep, kDeviceStep, kViewportStep,
                               kRenderStateStep,
