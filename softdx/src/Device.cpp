@@ -7,7 +7,9 @@
 // Choices where the platform leaves room: DrawPrimitive outside BeginScene/EndScene
 // is refused with D3DERR_SCENE_NOT_IN_SCENE; drawing into a lost render target
 // succeeds and changes nothing; SetTexture adds no reference (as Device3 on the
-// real platform), and a texture freed while bound is unbound.
+// real platform), and a texture freed while bound is unbound. A device whose
+// render target died with its flip chain aborts at its next call, where the real
+// platform crashes.
 #include <algorithm>
 #include <cstring>
 
@@ -140,6 +142,12 @@ void Device::Detach(Viewport* v) {
     v->Unref();
 }
 
+const char* Device::Broken() const {
+    return target->destroyed ? "a device whose render target was destroyed with its flip chain (the front buffer "
+                               "was released before the device)"
+                             : nullptr;
+}
+
 void Device::Unbind(Surface* texture) {
     for (Surface*& bound : textures)
         if (bound == texture) bound = nullptr;
@@ -208,7 +216,7 @@ raster::DrawState Device::BuildDrawState(raster::SurfaceView* textureView) const
 
 // ---- IDirect3DDevice3 ----------------------------------------------------------
 HRESULT Device::Face::QueryInterface(REFIID riid, void** object) {
-    return Call("IDirect3DDevice3::QueryInterface", "device").Arg("iid", riid.Data1).Run([&] {
+    return Call("IDirect3DDevice3::QueryInterface", "device", self).Arg("iid", riid.Data1).Run([&] {
         if (!object) return DDERR_INVALIDPARAMS;
         *object = nullptr;
         if (!(riid == IID_IUnknown || riid == IID_IDirect3DDevice3)) return E_NOINTERFACE;
@@ -218,14 +226,14 @@ HRESULT Device::Face::QueryInterface(REFIID riid, void** object) {
     });
 }
 ULONG Device::Face::AddRef() {
-    return Call("IDirect3DDevice3::AddRef", "device").Run([&] { return self->Ref(); });
+    return Call("IDirect3DDevice3::AddRef", "device", self).Run([&] { return self->Ref(); });
 }
 ULONG Device::Face::Release() {
-    return Call("IDirect3DDevice3::Release", "device").Run([&] { return self->Unref(); });
+    return Call("IDirect3DDevice3::Release", "device", self).Run([&] { return self->Unref(); });
 }
 
 HRESULT Device::Face::GetCaps(LPD3DDEVICEDESC halDesc, LPD3DDEVICEDESC helDesc) {
-    Call call("IDirect3DDevice3::GetCaps", "device");
+    Call call("IDirect3DDevice3::GetCaps", "device", self);
     if (halDesc) call.Arg("hal.dwSize", halDesc->dwSize);
     if (helDesc) call.Arg("hel.dwSize", helDesc->dwSize);
     return call.Run([&] {
@@ -250,7 +258,7 @@ HRESULT Device::Face::GetCaps(LPD3DDEVICEDESC halDesc, LPD3DDEVICEDESC helDesc) 
 }
 
 HRESULT Device::Face::AddViewport(LPDIRECT3DVIEWPORT3 iface) {
-    return Call("IDirect3DDevice3::AddViewport", "device").Run([&] {
+    return Call("IDirect3DDevice3::AddViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device) return DDERR_INVALIDPARAMS;
         v->Ref();
@@ -261,7 +269,7 @@ HRESULT Device::Face::AddViewport(LPDIRECT3DVIEWPORT3 iface) {
 }
 
 HRESULT Device::Face::DeleteViewport(LPDIRECT3DVIEWPORT3 iface) {
-    return Call("IDirect3DDevice3::DeleteViewport", "device").Run([&] {
+    return Call("IDirect3DDevice3::DeleteViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device != self) return DDERR_INVALIDPARAMS;
         self->Detach(v);
@@ -270,7 +278,7 @@ HRESULT Device::Face::DeleteViewport(LPDIRECT3DVIEWPORT3 iface) {
 }
 
 HRESULT Device::Face::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback, LPVOID context) {
-    return Call("IDirect3DDevice3::EnumTextureFormats", "device").Run([&] {
+    return Call("IDirect3DDevice3::EnumTextureFormats", "device", self).Run([&] {
         if (!callback) return DDERR_INVALIDPARAMS;
         std::vector<DDPIXELFORMAT> formats = M().adapter.textureFormats;
         for (DDPIXELFORMAT& format : formats) {
@@ -282,7 +290,7 @@ HRESULT Device::Face::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback,
 }
 
 HRESULT Device::Face::BeginScene() {
-    return Call("IDirect3DDevice3::BeginScene", "device").Run([&] {
+    return Call("IDirect3DDevice3::BeginScene", "device", self).Run([&] {
         if (self->inScene) return D3DERR_SCENE_IN_SCENE;
         self->inScene = true;
         return D3D_OK;
@@ -290,7 +298,7 @@ HRESULT Device::Face::BeginScene() {
 }
 
 HRESULT Device::Face::EndScene() {
-    return Call("IDirect3DDevice3::EndScene", "device").Run([&] {
+    return Call("IDirect3DDevice3::EndScene", "device", self).Run([&] {
         if (!self->inScene) return D3DERR_SCENE_NOT_IN_SCENE;
         self->inScene = false;
         return D3D_OK;
@@ -299,7 +307,7 @@ HRESULT Device::Face::EndScene() {
 
 HRESULT Device::Face::GetDirect3D(LPDIRECT3D3* d3d) {
     if (d3d) *d3d = nullptr;
-    return Call("IDirect3DDevice3::GetDirect3D", "device").Run([&] {
+    return Call("IDirect3DDevice3::GetDirect3D", "device", self).Run([&] {
         if (!d3d) return DDERR_INVALIDPARAMS;
         DirectDraw* dd = self->target->ddraw;
         dd->Ref();
@@ -309,7 +317,7 @@ HRESULT Device::Face::GetDirect3D(LPDIRECT3D3* d3d) {
 }
 
 HRESULT Device::Face::SetCurrentViewport(LPDIRECT3DVIEWPORT3 iface) {
-    return Call("IDirect3DDevice3::SetCurrentViewport", "device").Run([&] {
+    return Call("IDirect3DDevice3::SetCurrentViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device != self) return DDERR_INVALIDPARAMS;  // it must be added first
         if (self->current == v) return D3D_OK;
@@ -322,7 +330,7 @@ HRESULT Device::Face::SetCurrentViewport(LPDIRECT3DVIEWPORT3 iface) {
 
 HRESULT Device::Face::GetCurrentViewport(LPDIRECT3DVIEWPORT3* viewport) {
     if (viewport) *viewport = nullptr;
-    return Call("IDirect3DDevice3::GetCurrentViewport", "device").Run([&] {
+    return Call("IDirect3DDevice3::GetCurrentViewport", "device", self).Run([&] {
         if (!viewport) return DDERR_INVALIDPARAMS;
         if (!self->current) return kNoCurrentViewport;
         self->current->Ref();
@@ -333,7 +341,7 @@ HRESULT Device::Face::GetCurrentViewport(LPDIRECT3DVIEWPORT3* viewport) {
 
 HRESULT Device::Face::GetRenderTarget(LPDIRECTDRAWSURFACE4* target) {
     if (target) *target = nullptr;
-    return Call("IDirect3DDevice3::GetRenderTarget", "device").Run([&] {
+    return Call("IDirect3DDevice3::GetRenderTarget", "device", self).Run([&] {
         if (!target) return DDERR_INVALIDPARAMS;
         self->target->Ref();
         *target = &self->target->face;
@@ -342,7 +350,7 @@ HRESULT Device::Face::GetRenderTarget(LPDIRECTDRAWSURFACE4* target) {
 }
 
 HRESULT Device::Face::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
-    return Call("IDirect3DDevice3::GetRenderState", "device").Arg("state", state).Run([&] {
+    return Call("IDirect3DDevice3::GetRenderState", "device", self).Arg("state", state).Run([&] {
         if (!value || state <= 0 || state >= kRenderStates) return DDERR_INVALIDPARAMS;
         *value = self->render[state];
         return D3D_OK;
@@ -350,7 +358,7 @@ HRESULT Device::Face::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
 }
 
 HRESULT Device::Face::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    return Call("IDirect3DDevice3::SetRenderState", "device").Arg("state", state).Arg("value", value).Run([&] {
+    return Call("IDirect3DDevice3::SetRenderState", "device", self).Arg("state", state).Arg("value", value).Run([&] {
         if (state <= 0 || state >= kRenderStates) return DDERR_INVALIDPARAMS;
         Device& d = *self;
         DWORD* st = d.stage[0];
@@ -379,7 +387,7 @@ HRESULT Device::Face::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
 }
 
 HRESULT Device::Face::GetLightState(D3DLIGHTSTATETYPE state, LPDWORD value) {
-    return Call("IDirect3DDevice3::GetLightState", "device").Arg("state", state).Run([&] {
+    return Call("IDirect3DDevice3::GetLightState", "device", self).Arg("state", state).Run([&] {
         if (!value || state <= 0 || state >= kLightStates) return DDERR_INVALIDPARAMS;
         *value = self->light[state];
         return D3D_OK;
@@ -387,7 +395,7 @@ HRESULT Device::Face::GetLightState(D3DLIGHTSTATETYPE state, LPDWORD value) {
 }
 
 HRESULT Device::Face::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
-    return Call("IDirect3DDevice3::SetLightState", "device").Arg("state", state).Arg("value", value).Run([&] {
+    return Call("IDirect3DDevice3::SetLightState", "device", self).Arg("state", state).Arg("value", value).Run([&] {
         if (state <= 0 || state >= kLightStates) return DDERR_INVALIDPARAMS;
         self->light[state] = value;  // transformed, lit vertices never read them
         return D3D_OK;
@@ -396,7 +404,7 @@ HRESULT Device::Face::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
 
 HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices, DWORD count,
                                     DWORD flags) {
-    Call call("IDirect3DDevice3::DrawPrimitive", "device");
+    Call call("IDirect3DDevice3::DrawPrimitive", "device", self);
     call.Arg("type", type).Arg("fvf", vertexFormat).Arg("count", count).Arg("flags", flags);
     return call.Run([&] {
         if (!self->inScene) return D3DERR_SCENE_NOT_IN_SCENE;
@@ -414,7 +422,7 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
 
 HRESULT Device::Face::GetTexture(DWORD stage, LPDIRECT3DTEXTURE2* texture) {
     if (texture) *texture = nullptr;
-    return Call("IDirect3DDevice3::GetTexture", "device").Arg("stage", stage).Run([&] {
+    return Call("IDirect3DDevice3::GetTexture", "device", self).Arg("stage", stage).Run([&] {
         if (!texture || stage >= kStages) return DDERR_INVALIDPARAMS;
         if (Surface* bound = self->textures[stage]) {
             bound->Ref();
@@ -425,7 +433,7 @@ HRESULT Device::Face::GetTexture(DWORD stage, LPDIRECT3DTEXTURE2* texture) {
 }
 
 HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
-    Call call("IDirect3DDevice3::SetTexture", "device");
+    Call call("IDirect3DDevice3::SetTexture", "device", self);
     call.Arg("stage", stage).Arg("texture", iface ? 1 : 0);
     return call.Run([&] {
         Surface* texture = Surface::From(iface);
@@ -437,7 +445,7 @@ HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
 }
 
 HRESULT Device::Face::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) {
-    Call call("IDirect3DDevice3::GetTextureStageState", "device");
+    Call call("IDirect3DDevice3::GetTextureStageState", "device", self);
     call.Arg("stage", stage).Arg("state", state);
     return call.Run([&] {
         if (!value || stage >= kStages || state <= 0 || state >= kStageStates) return DDERR_INVALIDPARAMS;
@@ -447,7 +455,7 @@ HRESULT Device::Face::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE
 }
 
 HRESULT Device::Face::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-    Call call("IDirect3DDevice3::SetTextureStageState", "device");
+    Call call("IDirect3DDevice3::SetTextureStageState", "device", self);
     call.Arg("stage", stage).Arg("state", state).Arg("value", value);
     return call.Run([&] {
         if (stage >= kStages || state <= 0 || state >= kStageStates) return DDERR_INVALIDPARAMS;

@@ -29,10 +29,9 @@ HRESULT DirectDraw::Face3D::CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 tar
         bool hardware = type == IID_IDirect3DHALDevice;
         if (hardware ? !M().adapter.hardwareDevice : !(type == IID_IDirect3DMMXDevice || type == IID_IDirect3DRGBDevice))
             return D3DERR_INVALID_DEVICE;
-        // A flip chain's back buffer is a render target even when the chain did
-        // not ask for DDSCAPS_3DDEVICE: DirectX 6 drivers accept it, and hosts
-        // create full-screen chains with PRIMARYSURFACE | FLIP | COMPLEX alone.
-        if (!(surface->caps & DDSCAPS_3DDEVICE) && surface->role != Role::Back) return DDERR_INVALIDCAPS;
+        // Only a surface made with DDSCAPS_3DDEVICE is a render target; a flip
+        // chain's back buffer has the cap only if the chain was made with it.
+        if (!(surface->caps & DDSCAPS_3DDEVICE)) return DDERR_INVALIDCAPS;
         if (surface->lost) return DDERR_SURFACELOST;
         if (surface->View().format == raster::Format::P8) return DDERR_INVALIDPIXELFORMAT;
         // The hardware renders only into video memory.

@@ -1,7 +1,7 @@
 // softdx/src/Internal.h: what softdx's object files share. The machine (display
 // mode, adapter, windows, desktop, live objects), the gate every platform entry
-// point goes through (trace and fault injection), and the COM objects with the
-// interface faces they hand out.
+// point goes through (trace, fault injection, calls on destroyed objects), and
+// the COM objects with the interface faces they hand out.
 //
 // Sections: pixel memory · machine · call gate · objects · DirectDraw · surfaces ·
 // clipper · device · viewport.
@@ -57,6 +57,7 @@ struct Machine {
     std::shared_ptr<Buffer> desktop;
     std::unordered_map<uintptr_t, Window> windows;
     std::unordered_set<Object*> objects;   // live COM objects
+    std::vector<Object*> destroyed;        // destroyed while still referenced: kept to catch later calls
     std::vector<DirectDraw*> ddraws;
     std::vector<Device*> devices;
     DirectDraw* exclusive = nullptr;       // the object holding exclusive full screen
@@ -80,6 +81,9 @@ void Presented();  // a present changed the screen: tell the host
 class Call {
 public:
     Call(const char* method, const char* object);
+    // A call on an object the platform already destroyed under its holders:
+    // the real platform crashes there, softdx aborts with what happened.
+    Call(const char* method, const char* object, const Object* self);
     Call& Arg(const char* name, double value) {
         if (record_) args_.emplace_back(name, value);
         return *this;
@@ -115,6 +119,8 @@ public:
     ULONG Ref() { return ++refs_; }
     ULONG Unref();
     ULONG Refs() const { return refs_; }
+    // Why no call on this object can be served any more, or null.
+    virtual const char* Broken() const { return nullptr; }
 
 protected:
     virtual void LastReleased() { delete this; }
@@ -218,6 +224,11 @@ public:
     void Restore();
     void FillDesc(DDSURFACEDESC2* desc) const;  // as GetSurfaceDesc; lpSurface left null
     bool IsTexture() const { return (caps & DDSCAPS_TEXTURE) != 0; }
+    // The front buffer went and took its chain along while this surface was
+    // still referenced: it leaves its DirectDraw object and the live objects,
+    // and only its memory stays, so that later calls are caught.
+    void DestroyWithChain();
+    const char* Broken() const override;
 
     Face face;
     TextureFace texture;
@@ -229,9 +240,11 @@ public:
     bool video = false, managed = false, lost = false, locked = false;
     Clipper* clipper = nullptr;    // holds a reference
     Surface* partner = nullptr;    // the other surface of a flip chain
+    bool destroyed = false;        // by DestroyWithChain
 
 private:
     void LastReleased() override;
+    void Detach();                 // leaves the DirectDraw object, the devices and the clipper
 };
 
 // ---- clipper -------------------------------------------------------------------
@@ -294,9 +307,10 @@ public:
     ~Device() override;
     void Detach(Viewport* viewport);   // the viewport leaves the device
     void Unbind(Surface* texture);     // a bound texture is being freed
+    const char* Broken() const override;
 
     Face face;
-    Surface* target;                 // holds a reference
+    Surface* target;                 // holds a reference; broken if the chain it belongs to is destroyed
     bool hardware;
     bool inScene = false;
     std::vector<Viewport*> viewports;  // each holds a reference

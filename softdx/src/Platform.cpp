@@ -26,6 +26,9 @@ void FreeAll(Machine& m) {
     std::unordered_set<Object*> objects = std::move(m.objects);
     m.objects.clear();
     for (Object* object : objects) delete object;
+    std::vector<Object*> destroyed = std::move(m.destroyed);
+    m.destroyed.clear();
+    for (Object* object : destroyed) delete object;
 }
 
 void FillDesktop(int x, int y, int width, int height, uint32_t argb) {

@@ -1,7 +1,8 @@
 // softdx/src/Surface.cpp: DirectDraw surfaces. Creation of the primary (the
 // desktop, or a flip chain in exclusive mode), off-screen plain and texture
 // surfaces; Lock with padded rows; clipped, stretching Blt; Flip; loss and
-// restore; the life of a flip chain, whose front buffer takes the chain with it.
+// restore; the life of a flip chain, whose front buffer takes the chain with it,
+// even a back buffer that is still held.
 #include <algorithm>
 #include <cstring>
 
@@ -37,9 +38,14 @@ Surface::Surface(DirectDraw* owner, Role role_) : ddraw(owner), role(role_) {
 }
 
 Surface::~Surface() {
-    if (generation_ != M().generation) return;
+    if (generation_ != M().generation || destroyed) return;
+    Detach();
+}
+
+void Surface::Detach() {
     if (partner && partner->partner == this) partner->partner = nullptr;
     if (clipper) clipper->Unref();
+    clipper = nullptr;
     for (Device* device : M().devices) device->Unbind(this);
     auto& list = ddraw->surfaces;
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -48,14 +54,32 @@ Surface::~Surface() {
 }
 
 void Surface::LastReleased() {
+    if (destroyed) return;  // its memory belongs to the machine's list of destroyed objects
     if (role == Role::Back && partner) return;  // still part of its chain: the front buffer owns it
     if (role == Role::Front && partner) {
+        // The front buffer takes the whole chain with it, whoever still holds
+        // the back buffer (a device rendering into it, a GetAttachedSurface).
         Surface* back = partner;
         back->partner = nullptr;
         partner = nullptr;
-        if (back->Refs() == 0) delete back;  // otherwise it lives until its holders let go
+        if (back->Refs() == 0)
+            delete back;
+        else
+            back->DestroyWithChain();
     }
     delete this;
+}
+
+void Surface::DestroyWithChain() {
+    Detach();
+    destroyed = true;
+    buffer.reset();
+    M().objects.erase(this);
+    M().destroyed.push_back(this);
+}
+
+const char* Surface::Broken() const {
+    return destroyed ? "a back buffer destroyed with its flip chain (its front buffer was released first)" : nullptr;
 }
 
 const char* Surface::Kind() const {
@@ -213,19 +237,19 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
 
 // ---- IDirectDrawSurface4 -------------------------------------------------------
 HRESULT Surface::Face::QueryInterface(REFIID riid, void** object) {
-    return Call("IDirectDrawSurface4::QueryInterface", self->Kind()).Arg("iid", riid.Data1).Run([&] {
+    return Call("IDirectDrawSurface4::QueryInterface", self->Kind(), self).Arg("iid", riid.Data1).Run([&] {
         return self->QueryInterface(riid, object);
     });
 }
 ULONG Surface::Face::AddRef() {
-    return Call("IDirectDrawSurface4::AddRef", self->Kind()).Run([&] { return self->Ref(); });
+    return Call("IDirectDrawSurface4::AddRef", self->Kind(), self).Run([&] { return self->Ref(); });
 }
 ULONG Surface::Face::Release() {
-    return Call("IDirectDrawSurface4::Release", self->Kind()).Run([&] { return self->Unref(); });
+    return Call("IDirectDrawSurface4::Release", self->Kind(), self).Run([&] { return self->Unref(); });
 }
 
 HRESULT Surface::Face::AddAttachedSurface(LPDIRECTDRAWSURFACE4 attached) {
-    return Call("IDirectDrawSurface4::AddAttachedSurface", self->Kind()).Run([&] {
+    return Call("IDirectDrawSurface4::AddAttachedSurface", self->Kind(), self).Run([&] {
         if (!From(attached)) return DDERR_INVALIDPARAMS;
         return DDERR_CANNOTATTACHSURFACE;  // only depth buffers attach, and softdx makes none
     });
@@ -233,7 +257,7 @@ HRESULT Surface::Face::AddAttachedSurface(LPDIRECTDRAWSURFACE4 attached) {
 
 HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT sourceRect, DWORD flags,
                            LPDDBLTFX fx) {
-    Call call("IDirectDrawSurface4::Blt", self->Kind());
+    Call call("IDirectDrawSurface4::Blt", self->Kind(), self);
     call.Rect("dest", destRect).Arg("source", source ? 1 : 0).Rect("src", sourceRect).Arg("flags", flags);
     return call.Run([&] {
         Surface* src = From(source);
@@ -273,7 +297,7 @@ HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT 
 }
 
 HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
-    Call call("IDirectDrawSurface4::Flip", self->Kind());
+    Call call("IDirectDrawSurface4::Flip", self->Kind(), self);
     call.Arg("target", target ? 1 : 0).Arg("flags", flags);
     return call.Run([&] {
         Surface* back = self->partner;
@@ -290,7 +314,7 @@ HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
 
 HRESULT Surface::Face::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE4* attached) {
     if (attached) *attached = nullptr;
-    Call call("IDirectDrawSurface4::GetAttachedSurface", self->Kind());
+    Call call("IDirectDrawSurface4::GetAttachedSurface", self->Kind(), self);
     if (caps) call.Arg("dwCaps", caps->dwCaps).Arg("dwCaps2", caps->dwCaps2);
     return call.Run([&] {
         if (!caps || !attached) return DDERR_INVALIDPARAMS;
@@ -306,7 +330,7 @@ HRESULT Surface::Face::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE4*
 }
 
 HRESULT Surface::Face::GetCaps(LPDDSCAPS2 caps) {
-    return Call("IDirectDrawSurface4::GetCaps", self->Kind()).Run([&] {
+    return Call("IDirectDrawSurface4::GetCaps", self->Kind(), self).Run([&] {
         if (!caps) return DDERR_INVALIDPARAMS;
         *caps = {self->caps, self->caps2, 0, 0};
         return DD_OK;
@@ -315,7 +339,7 @@ HRESULT Surface::Face::GetCaps(LPDDSCAPS2 caps) {
 
 HRESULT Surface::Face::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
     if (clipper) *clipper = nullptr;
-    return Call("IDirectDrawSurface4::GetClipper", self->Kind()).Run([&] {
+    return Call("IDirectDrawSurface4::GetClipper", self->Kind(), self).Run([&] {
         if (!clipper) return DDERR_INVALIDPARAMS;
         if (!self->clipper) return DDERR_NOCLIPPERATTACHED;
         self->clipper->Ref();
@@ -325,7 +349,7 @@ HRESULT Surface::Face::GetClipper(LPDIRECTDRAWCLIPPER* clipper) {
 }
 
 HRESULT Surface::Face::GetPixelFormat(LPDDPIXELFORMAT format) {
-    Call call("IDirectDrawSurface4::GetPixelFormat", self->Kind());
+    Call call("IDirectDrawSurface4::GetPixelFormat", self->Kind(), self);
     if (format) call.Arg("dwSize", format->dwSize);
     return call.Run([&] {
         if (!format || format->dwSize != sizeof(DDPIXELFORMAT)) return DDERR_INVALIDPARAMS;
@@ -335,7 +359,7 @@ HRESULT Surface::Face::GetPixelFormat(LPDDPIXELFORMAT format) {
 }
 
 HRESULT Surface::Face::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
-    Call call("IDirectDrawSurface4::GetSurfaceDesc", self->Kind());
+    Call call("IDirectDrawSurface4::GetSurfaceDesc", self->Kind(), self);
     if (desc) call.Arg("dwSize", desc->dwSize);
     return call.Run([&] {
         if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
@@ -345,13 +369,13 @@ HRESULT Surface::Face::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
 }
 
 HRESULT Surface::Face::IsLost() {
-    return Call("IDirectDrawSurface4::IsLost", self->Kind()).Run([&] {
+    return Call("IDirectDrawSurface4::IsLost", self->Kind(), self).Run([&] {
         return self->lost ? DDERR_SURFACELOST : DD_OK;
     });
 }
 
 HRESULT Surface::Face::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event) {
-    Call call("IDirectDrawSurface4::Lock", self->Kind());
+    Call call("IDirectDrawSurface4::Lock", self->Kind(), self);
     call.Rect("rect", rect);
     if (desc) call.Arg("dwSize", desc->dwSize);
     call.Arg("flags", flags);
@@ -371,14 +395,14 @@ HRESULT Surface::Face::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HAN
 }
 
 HRESULT Surface::Face::Restore() {
-    return Call("IDirectDrawSurface4::Restore", self->Kind()).Run([&] {
+    return Call("IDirectDrawSurface4::Restore", self->Kind(), self).Run([&] {
         self->Restore();
         return DD_OK;
     });
 }
 
 HRESULT Surface::Face::SetClipper(LPDIRECTDRAWCLIPPER iface) {
-    Call call("IDirectDrawSurface4::SetClipper", self->Kind());
+    Call call("IDirectDrawSurface4::SetClipper", self->Kind(), self);
     call.Arg("clipper", iface ? 1 : 0);
     return call.Run([&] {
         Clipper* clipper = Clipper::From(iface);
@@ -392,7 +416,7 @@ HRESULT Surface::Face::SetClipper(LPDIRECTDRAWCLIPPER iface) {
 }
 
 HRESULT Surface::Face::Unlock(LPRECT rect) {
-    Call call("IDirectDrawSurface4::Unlock", self->Kind());
+    Call call("IDirectDrawSurface4::Unlock", self->Kind(), self);
     call.Rect("rect", rect);
     return call.Run([&] {
         if (!self->locked) return DDERR_NOTLOCKED;

@@ -6,15 +6,15 @@
 namespace softdx {
 
 HRESULT Surface::TextureFace::QueryInterface(REFIID riid, void** object) {
-    return Call("IDirect3DTexture2::QueryInterface", self->Kind()).Arg("iid", riid.Data1).Run([&] {
+    return Call("IDirect3DTexture2::QueryInterface", self->Kind(), self).Arg("iid", riid.Data1).Run([&] {
         return self->QueryInterface(riid, object);
     });
 }
 ULONG Surface::TextureFace::AddRef() {
-    return Call("IDirect3DTexture2::AddRef", self->Kind()).Run([&] { return self->Ref(); });
+    return Call("IDirect3DTexture2::AddRef", self->Kind(), self).Run([&] { return self->Ref(); });
 }
 ULONG Surface::TextureFace::Release() {
-    return Call("IDirect3DTexture2::Release", self->Kind()).Run([&] { return self->Unref(); });
+    return Call("IDirect3DTexture2::Release", self->Kind(), self).Run([&] { return self->Unref(); });
 }
 
 }  // namespace softdx

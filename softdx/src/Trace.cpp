@@ -1,9 +1,11 @@
 // softdx/src/Trace.cpp: the call gate. Each platform entry point counts itself
 // against the injected faults and, while tracing is on, leaves one TraceCall with
 // its named arguments and result. Both cost nothing when unused: no faults and no
-// trace is the state of a benchmark.
+// trace is the state of a benchmark. A call on an object the platform destroyed
+// under its holders aborts, where the real platform would crash.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 #include "Internal.h"
@@ -27,6 +29,14 @@ Call::Call(const char* method, const char* object) : method_(method), object_(ob
         }
     }
     record_ = m.tracing;
+}
+
+Call::Call(const char* method, const char* object, const Object* self) : Call(method, object) {
+    if (const char* why = self ? self->Broken() : nullptr) {
+        std::fprintf(stderr, "softdx: %s on %s\n", method, why);
+        std::fflush(stderr);
+        std::abort();
+    }
 }
 
 Call& Call::Rect(const char* prefix, const RECT* rect) {

@@ -43,16 +43,32 @@ TEST_F(DeviceTest, DevicesTheAdapterAndTargetAllow) {
     ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, rt, &made, nullptr), D3D_OK);
     EXPECT_EQ(made->Release(), 0u);
 
-    // A full-screen chain made with PRIMARYSURFACE | FLIP | COMPLEX alone still
-    // renders through its back buffer.
-    ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN), DD_OK);
-    IDirectDrawSurface4* front = FlipChain(0);
-    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-    IDirectDrawSurface4* back = nullptr;
-    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
-    EXPECT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, front, &made, nullptr), DDERR_INVALIDCAPS);
-    ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, back, &made, nullptr), D3D_OK);
-    EXPECT_EQ(made->Release(), 0u);
+}
+
+// A flip chain's surfaces are render targets only if the chain was made with
+// DDSCAPS_3DDEVICE: PRIMARYSURFACE | FLIP | COMPLEX alone gives a back buffer
+// that no device takes.
+TEST_F(DeviceTest, FlipChainTakesADeviceOnlyWithTheThreeDCap) {
+    OpenFullScreen();
+    for (DWORD extraCaps : {DWORD(0), DWORD(DDSCAPS_3DDEVICE)}) {
+        SCOPED_TRACE(extraCaps ? "PRIMARYSURFACE | FLIP | COMPLEX | 3DDEVICE" : "PRIMARYSURFACE | FLIP | COMPLEX");
+        IDirectDrawSurface4* front = FlipChain(extraCaps);
+        DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+        IDirectDrawSurface4* back = nullptr;
+        ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+        ASSERT_EQ(back->GetCaps(&caps), DD_OK);
+        EXPECT_EQ(caps.dwCaps & DDSCAPS_3DDEVICE, extraCaps) << "the back buffer has the chain's 3D cap";
+        for (const GUID* type : {&IID_IDirect3DHALDevice, &IID_IDirect3DMMXDevice}) {
+            IDirect3DDevice3* made = nullptr;
+            HRESULT result = d3d->CreateDevice(*type, back, &made, nullptr);
+            EXPECT_EQ(result, extraCaps ? D3D_OK : DDERR_INVALIDCAPS);
+            if (made) {
+                EXPECT_EQ(made->Release(), 0u);
+            }
+        }
+        EXPECT_EQ(back->Release(), 0u);
+        EXPECT_EQ(front->Release(), 0u);
+    }
 }
 
 struct CapsCase {

@@ -1,6 +1,7 @@
 // Reference counts and live objects: the counts Release reports along the
 // module's own open and close, and who holds whom (device -> render target,
-// surface -> clipper, chain -> back buffer, every face -> one shared count).
+// surface -> clipper, chain -> back buffer, every face -> one shared count), and
+// what is left of a device whose render target died with its flip chain.
 #include "Platform.h"
 
 namespace {
@@ -12,8 +13,9 @@ struct Teardown {
 
 class RefCountTest : public PlatformTest, public ::testing::WithParamInterface<Teardown> {};
 
-// Open as the module does, then close in its fixed order: the device and the
-// DirectDraw object must report 0, and nothing may be left alive.
+// Open as the module does, then close in its fixed order (the device before the
+// surfaces): the device and the DirectDraw object must report 0, and nothing may
+// be left alive.
 TEST_P(RefCountTest, ModuleCloseOrderFreesEverything) {
     const bool fullScreen = GetParam().fullScreen;
     ASSERT_EQ(softdx::LiveObjectCount(), 0);
@@ -47,10 +49,12 @@ TEST_P(RefCountTest, ModuleCloseOrderFreesEverything) {
 
     EXPECT_EQ(viewport->Release(), 2u) << "AddViewport and SetCurrentViewport hold it";
     EXPECT_EQ(d3d->Release(), 4u);
-    EXPECT_EQ(back->Release(), 1u) << "the device holds its render target";
-    EXPECT_EQ(primary->Release(), 0u);
-    EXPECT_EQ(dd4->Release(), 2u) << "the object itself and the back buffer";
     EXPECT_EQ(device->Release(), 0u);
+    EXPECT_EQ(back->Release(), 0u);
+    EXPECT_EQ(softdx::LiveObjectCount(), 3) << "the DirectDraw object, the primary and its clipper or the chain's "
+                                               "back buffer, which goes with the front buffer";
+    EXPECT_EQ(primary->Release(), 0u);
+    EXPECT_EQ(dd4->Release(), 1u) << "only the IDirectDraw face is left";
     EXPECT_EQ(dd->Release(), 0u);
     EXPECT_EQ(softdx::LiveObjectCount(), 0);
 }
@@ -113,7 +117,9 @@ TEST_F(PlatformTest, GettersAddAReferenceToWhatTheyReturn) {
     EXPECT_EQ(gotTexture, nullptr);
 }
 
-TEST_F(PlatformTest, FrontBufferTakesItsChainUnlessTheBackBufferIsHeld) {
+// Releasing the front buffer destroys the whole chain, even a back buffer that
+// a device renders into or that the caller still holds.
+TEST_F(PlatformTest, FrontBufferTakesItsWholeChain) {
     OpenFullScreen();
     IDirectDrawSurface4* front = FlipChain();
     EXPECT_EQ(softdx::LiveObjectCount(), 3);
@@ -125,16 +131,65 @@ TEST_F(PlatformTest, FrontBufferTakesItsChainUnlessTheBackBufferIsHeld) {
     EXPECT_EQ(front->Release(), 0u);
     EXPECT_EQ(softdx::LiveObjectCount(), 1);
 
-    // Held by a device, the back buffer outlives the front buffer.
     front = FlipChain();
     ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
-    IDirect3DDevice3* device = Device(back);
-    back->Release();
+    ASSERT_NE(Device(back), nullptr);
     EXPECT_EQ(front->Release(), 0u);
-    EXPECT_EQ(softdx::LiveObjectCount(), 3);
-    EXPECT_EQ(device->Release(), 0u);
-    EXPECT_EQ(softdx::LiveObjectCount(), 1);
+    EXPECT_EQ(softdx::LiveObjectCount(), 2) << "the DirectDraw object and the device; no surface";
+    EXPECT_EQ(dd4->Release(), 2u) << "the dead back buffer no longer holds the DirectDraw object";
+    EXPECT_EQ(softdx::CaptureSurface(back).width, 0) << "the back buffer is no surface any more";
+
+    // The broken device cannot be released; a new machine frees it.
+    softdx::ResetPlatform();
+    EXPECT_EQ(softdx::LiveObjectCount(), 0);
 }
+
+// After the chain died under them, the device that rendered into its back buffer
+// and the caller's own back-buffer pointer are dead: the next call on either
+// aborts with what happened (the real platform crashes there).
+struct DeadChainCall {
+    const char* name;
+    void (*call)(IDirect3DDevice3* device, IDirect3DViewport3* viewport, IDirectDrawSurface4* back);
+    const char* message;
+};
+
+const DeadChainCall kDeadChainCalls[] = {
+    {"DeviceRelease", [](IDirect3DDevice3* d, IDirect3DViewport3*, IDirectDrawSurface4*) { d->Release(); },
+     "IDirect3DDevice3::Release on a device whose render target was destroyed with its flip chain"},
+    {"DeviceBeginScene", [](IDirect3DDevice3* d, IDirect3DViewport3*, IDirectDrawSurface4*) { d->BeginScene(); },
+     "IDirect3DDevice3::BeginScene on a device whose render target was destroyed"},
+    {"ViewportClear",
+     [](IDirect3DDevice3*, IDirect3DViewport3* v, IDirectDrawSurface4*) {
+         D3DRECT all{0, 0, 16, 16};
+         v->Clear2(1, &all, D3DCLEAR_TARGET, 0xFF000000, 0.0f, 0);
+     },
+     "IDirect3DViewport3::Clear2 on a device whose render target was destroyed"},
+    {"BackBufferRelease", [](IDirect3DDevice3*, IDirect3DViewport3*, IDirectDrawSurface4* b) { b->Release(); },
+     "IDirectDrawSurface4::Release on a back buffer destroyed with its flip chain"},
+};
+
+class DeadChainDeathTest : public PlatformTest, public ::testing::WithParamInterface<DeadChainCall> {};
+
+TEST_P(DeadChainDeathTest, NextCallAbortsWithWhatHappened) {
+    OpenFullScreen();
+    IDirectDrawSurface4* front = FlipChain();
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface4* back = nullptr;
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &back), DD_OK);
+    IDirect3DDevice3* device = Device(back);
+    IDirect3DViewport3* viewport = nullptr;
+    ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), D3D_OK);
+    ASSERT_EQ(device->AddViewport(viewport), D3D_OK);
+    D3DVIEWPORT2 data{};
+    data.dwSize = sizeof data;
+    data.dwWidth = data.dwHeight = 16;
+    ASSERT_EQ(viewport->SetViewport2(&data), D3D_OK);
+    ASSERT_EQ(front->Release(), 0u);
+    EXPECT_DEATH(GetParam().call(device, viewport, back), GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, DeadChainDeathTest, ::testing::ValuesIn(kDeadChainCalls),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlatformTest, SurfaceHoldsItsClipper) {
     OpenWindowed();
