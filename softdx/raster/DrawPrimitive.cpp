@@ -53,7 +53,8 @@ struct ShaderCache {
     Format target = Format::X8R8G8B8;
     Shader shader;
 };
-thread_local ShaderCache g_cache;
+// initial-exec: no __tls_get_addr call per draw from within the shared library.
+thread_local ShaderCache g_cache __attribute__((tls_model("initial-exec")));
 
 const Shader* ResolveShader(const DrawState& state, Format target) {
     ShaderCache& c = g_cache;

@@ -5,6 +5,8 @@
 // consecutive texels read in place. Stage and blend are the shared kernels.
 #include "raster/FastQuad.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -109,6 +111,13 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
         const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
         const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
         const uint32_t colour = (cc & 0x00FFFFFFu) | (ca & 0xFF000000u);
+        const SimdKernels& simd = Simd();
+        if (sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
+            sh.destFactor == BlendFactor::InvSrcAlpha && simd.solidOverX8Block) {
+            simd.solidOverX8Block(target.bits + ptrdiff_t(ay.first) * target.pitch + ptrdiff_t(ax.first) * 4,
+                                  target.pitch, colour, ax.count, ay.count);
+            return true;
+        }
         const SolidFn solid = ChooseSolid(sh.target, sh.srcFactor, sh.destFactor);
         for (int j = 0; j < ay.count; ++j) {
             uint8_t* row = target.bits + ptrdiff_t(ay.first + j) * target.pitch;
@@ -182,6 +191,10 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
                                                    : (tintAlpha == Shader::TintAlpha::Texture ? tint | 0xFF000000u : tint);
         auto rows = [&](auto&& row) {
             for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
+                // The next destination row, fetched while this one is drawn.
+                const char* next = reinterpret_cast<const char*>(targetRow + target.pitch) + ptrdiff_t(ax.first) * 4;
+                _mm_prefetch(next, _MM_HINT_T0);
+                _mm_prefetch(next + ptrdiff_t(ax.count) * 4 - 1, _MM_HINT_T0);
                 const int32_t t = WrapCoord(t0 + dt * j, spanT, pow2);
                 row(texBits + ptrdiff_t(t >> 8) * texPitch + ptrdiff_t(sStart) * bpp, targetRow);
             }

@@ -31,6 +31,7 @@ struct SimdKernels {
     void (*tint)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;  // every channel x k
     // One solid colour over a span: dst = src*a + dst*(255-a) into X8R8G8B8.
     void (*solidOverX8)(uint32_t* dst, uint32_t argb, int n) = nullptr;
+    void (*solidOverX8Block)(uint8_t* dst, int pitch, uint32_t argb, int w, int h) = nullptr;
     // Texture x k, then SRCALPHA/INVSRCALPHA into X8R8G8B8, fused: the same values as
     // tint followed by srcOverX8. From A8R8G8B8 texels, or decoded from A4R4G4B4.
     void (*tintOverX8)(const uint32_t* tex, uint32_t k, uint32_t* dst, int n) = nullptr;

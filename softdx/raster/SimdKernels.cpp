@@ -501,6 +501,36 @@ SOFTDX_AVX2 void GatherOver8888Avx2(const TextureInfo& tex, int64_t qs, int64_t 
     }
 }
 
+// A rectangle of one colour over X8R8G8B8: the constants once, then rows.
+SOFTDX_AVX2 void SolidOverBlockAvx2(uint8_t* dst, int pitch, uint32_t argb, int w, int h) {
+    const uint32_t a = argb >> 24;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(argb)), zero);
+    const __m256i sa = _mm256_add_epi16(_mm256_mullo_epi16(s16, _mm256_set1_epi16(short(a))), _mm256_set1_epi16(128));
+    const __m256i ia = _mm256_set1_epi16(short(255 - a));
+    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i tail = TailMask(w & 7);
+    const int body = w & ~7;
+    for (int j = 0; j < h; ++j, dst += pitch) {
+        uint32_t* d = reinterpret_cast<uint32_t*>(dst);
+        // The next row's ends, fetched while this one is blended.
+        _mm_prefetch(reinterpret_cast<const char*>(dst + pitch), _MM_HINT_T0);
+        _mm_prefetch(reinterpret_cast<const char*>(dst + pitch) + 4 * w - 1, _MM_HINT_T0);
+        auto solid8 = [&](__m256i dv) SOFTDX_AVX2 {
+            const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia), sa));
+            const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia), sa));
+            return _mm256_or_si256(_mm256_packus_epi16(lo, hi), amask);
+        };
+        for (int i = 0; i < body; i += 8)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
+                                solid8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i))));
+        if (body < w) {
+            const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + body), tail);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + body), tail, solid8(dv));
+        }
+    }
+}
+
 SimdKernels Detect() {
     SimdKernels k;
     const char* off = std::getenv("SOFTDX_NO_SIMD");
@@ -522,6 +552,7 @@ SimdKernels Detect() {
         k.tint4444OverX8Block = &Tint4444OverBlockAvx2;
         k.gather8888 = &Gather8888Avx2;
         k.gatherOver8888 = &GatherOver8888Avx2;
+        k.solidOverX8Block = &SolidOverBlockAvx2;
     }
     return k;
 }

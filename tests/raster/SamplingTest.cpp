@@ -189,3 +189,43 @@ TEST(TexelFormats, EachFormatDecodesExactlyAndMissingAlphaIsOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rotated, scaled quad: every pixel takes the texel its interpolated (u, v) lies
+// in (pixels within 1/100 texel of an edge are not judged). Power-of-two 32-bit
+// textures take the stepped, gathered path; the 12-texel one the per-pixel path.
+TEST(Sampling, RotatedQuadsSampleTheInterpolatedTexel) {
+    for (int size : {16, 12}) {
+        for (Format f : {Format::A8R8G8B8, Format::A4R4G4B4}) {
+            std::vector<uint32_t> texels;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) texels.push_back(0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8);
+            TestTexture tex(size, size, f, texels);
+            Canvas c(64, 64);
+            const double a = 0.5, cs = std::cos(a), sn = std::sin(a), half = 20;
+            auto corner = [&](double tx, double ty) {  // texture corner (0/1) -> screen
+                const double dx = (tx - 0.5) * 2 * half, dy = (ty - 0.5) * 2 * half;
+                return V(float(32 + cs * dx - sn * dy), float(32 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx), float(ty));
+            };
+            D3DTLVERTEX q[4] = {corner(0, 1), corner(0, 0), corner(1, 1), corner(1, 0)};
+            r::DrawPrimitive(c.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
+            int judged = 0;
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x) {
+                    // Inverse of the rotation: the texture coordinates of the pixel centre.
+                    const double dx = x - 32, dy = y - 32;
+                    const double u = (cs * dx + sn * dy) / (2 * half) + 0.5, v = (-sn * dx + cs * dy) / (2 * half) + 0.5;
+                    if (u <= 0.001 || v <= 0.001 || u >= 0.999 || v >= 0.999) continue;
+                    const double su = u * size, sv = v * size;
+                    if (std::fabs(su - std::round(su)) < 0.01 || std::fabs(sv - std::round(sv)) < 0.01) continue;
+                    const uint32_t want = r::ReadArgb(tex.canvas.view, int(su), int(sv));
+                    ASSERT_EQ(c.at(x, y), want) << "size " << size << " format " << int(f) << " pixel " << x << "," << y;
+                    ++judged;
+                }
+            EXPECT_GT(judged, 1000);
+        }
+    }
+}
+
+}  // namespace
