@@ -93,7 +93,7 @@ void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at
                          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
                          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at.k.diffuseVaries &&
                           TintIsIdentity(sh, at.k.diffuse)));
-    const auto gatherOver = direct && at.gather && sh.target == Format::X8R8G8B8 &&
+    const auto gatherOver = direct && at.gather && at.gatherIsPoint && sh.target == Format::X8R8G8B8 &&
                                     sh.srcFactor == BlendFactor::SrcAlpha && sh.destFactor == BlendFactor::InvSrcAlpha
                                 ? Simd().gatherOver8888
                                 : nullptr;

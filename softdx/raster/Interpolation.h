@@ -22,7 +22,8 @@ struct Attributes {
     bool textured = false, perspective = false;
     Plane u, v, w;
     FetchFn fetch = nullptr;
-    GatherFn gather = nullptr;  // affine point sampling from stepped coordinates, when available
+    GatherFn gather = nullptr;  // affine sampling from stepped coordinates, when available
+    bool gatherIsPoint = true;
     Plane diffuse[4], specular[4];  // channels a, r, g, b when they vary
     PixelConstants k;
 };

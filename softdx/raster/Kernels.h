@@ -36,7 +36,8 @@ struct SimdKernels {
     // tint followed by srcOverX8. From A8R8G8B8 texels, or decoded from A4R4G4B4.
     void (*tintOverX8)(const uint32_t* tex, uint32_t k, uint32_t* dst, int n) = nullptr;
     void (*tint4444OverX8)(const uint16_t* tex, uint32_t k, uint32_t* dst, int n) = nullptr;
-    GatherFn gather8888 = nullptr;  // point sampling of a power-of-two A8R8G8B8 texture
+    GatherFn gather8888 = nullptr;          // point sampling of a power-of-two A8R8G8B8 texture
+    GatherFn gatherBilinear8888 = nullptr;  // bilinear sampling of one
     // ... and SRCALPHA/INVSRCALPHA of those texels into an X8R8G8B8 row, fused.
     void (*gatherOver8888)(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* dst,
                            int n) = nullptr;

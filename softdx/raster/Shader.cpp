@@ -247,7 +247,10 @@ bool MakeShader(const DrawState& st, Format target, Shader* out) {
     if (sh.textured) {
         sh.fetchMag = ChooseFetch(sh.tex.format, sh.bilinearMag);
         sh.fetchMin = ChooseFetch(sh.tex.format, sh.bilinearMin);
-        if (sh.tex.pow2 && sh.tex.format == Format::A8R8G8B8 && sh.tex.pitch % 4 == 0) sh.gather = Simd().gather8888;
+        if (sh.tex.pow2 && sh.tex.format == Format::A8R8G8B8 && sh.tex.pitch % 4 == 0) {
+            sh.gather = Simd().gather8888;
+            sh.gatherBilinear = Simd().gatherBilinear8888;
+        }
     }
     auto uses = [&](uint8_t src) {
         auto in = [&](const StageChannel& ch) {

@@ -79,7 +79,8 @@ struct Shader {
     TextureInfo tex;
     bool bilinearMag = false, bilinearMin = false;
     FetchFn fetchMag = nullptr, fetchMin = nullptr;
-    GatherFn gather = nullptr;  // for point sampling of power-of-two A8R8G8B8 textures
+    GatherFn gather = nullptr;          // for point sampling of power-of-two A8R8G8B8 textures
+    GatherFn gatherBilinear = nullptr;  // and for bilinear sampling of them
     StageChannel color, alpha;
     bool usesDiffuse = false, usesSpecular = false;
     bool specularAdd = false;  // SPECULARENABLE: add specular rgb after the stage

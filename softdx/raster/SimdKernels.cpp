@@ -531,6 +531,96 @@ SOFTDX_AVX2 void SolidOverBlockAvx2(uint8_t* dst, int pitch, uint32_t argb, int 
     }
 }
 
+// Bilinear sampling of a power-of-two A8R8G8B8 texture from stepped coordinates,
+// eight pixels a pass: the same taps, 7-bit weights and rounding as the scalar
+// FetchBilinear: ((t00 (128-fx) + t10 fx) (128-fy) + (t01 (128-fx) + t11 fx) fy + 8192) >> 14.
+inline uint32_t BilinearScalar(const TextureInfo& tex, int64_t qs, int64_t qt) {
+    const int32_t ms = (tex.width << 8) - 1, mt = (tex.height << 8) - 1;
+    const int32_t sb = (int32_t((qs >> 24) & ms) - 128) & ms, tb = (int32_t((qt >> 24) & mt) - 128) & mt;
+    const int x0 = sb >> 8, y0 = tb >> 8, x1 = (x0 + 1) & (tex.width - 1), y1 = (y0 + 1) & (tex.height - 1);
+    const uint32_t fx = uint32_t(sb & 255) >> 1, fy = uint32_t(tb & 255) >> 1;
+    const uint32_t* r0 = reinterpret_cast<const uint32_t*>(tex.bits + ptrdiff_t(y0) * tex.pitch);
+    const uint32_t* r1 = reinterpret_cast<const uint32_t*>(tex.bits + ptrdiff_t(y1) * tex.pitch);
+    uint32_t o = 0;
+    for (int sh = 0; sh < 32; sh += 8) {
+        const uint32_t top = ((r0[x0] >> sh) & 255) * (128 - fx) + ((r0[x1] >> sh) & 255) * fx;
+        const uint32_t bottom = ((r1[x0] >> sh) & 255) * (128 - fx) + ((r1[x1] >> sh) & 255) * fx;
+        o |= ((top * (128 - fy) + bottom * fy + 8192) >> 14) << sh;
+    }
+    return o;
+}
+
+SOFTDX_AVX2 inline __m256i Low32(__m256i a, __m256i b) {  // the low halves of 4 + 4 64-bit lanes
+    const __m256i idx = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, idx), _mm256_permutevar8x32_epi32(b, idx), 0x20);
+}
+// Per-pixel 32-bit weights (< 128) spread over the four 16-bit channel lanes of the
+// pixels that unpacklo (lo) or unpackhi (hi) of a pixel vector holds.
+SOFTDX_AVX2 inline __m256i WeightLo(__m256i w) {
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0,
+                                                   -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+}
+SOFTDX_AVX2 inline __m256i WeightHi(__m256i w) {
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1,
+                                                   8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+}
+SOFTDX_AVX2 inline __m256i Vertical(__m256i top, __m256i bottom, __m256i wy) {  // wy: fy per 16-bit lane
+    const __m256i k128 = _mm256_set1_epi16(128), round = _mm256_set1_epi32(8192);
+    const __m256i w = _mm256_unpacklo_epi16(_mm256_sub_epi16(k128, wy), wy);
+    const __m256i wh = _mm256_unpackhi_epi16(_mm256_sub_epi16(k128, wy), wy);
+    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), w), round), 14);
+    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wh), round), 14);
+    return _mm256_packs_epi32(lo, hi);
+}
+
+SOFTDX_AVX2 void GatherBilinear8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                        uint32_t* out, int n) {
+    const __m256i ms = _mm256_set1_epi32((tex.width << 8) - 1), mt = _mm256_set1_epi32((tex.height << 8) - 1);
+    const __m256i wm = _mm256_set1_epi32(tex.width - 1), hm = _mm256_set1_epi32(tex.height - 1);
+    const __m256i pitch = _mm256_set1_epi32(tex.pitch / 4), one = _mm256_set1_epi32(1), k128 = _mm256_set1_epi32(128);
+    const __m256i zero = _mm256_setzero_si256(), k128w = _mm256_set1_epi16(128);
+    const int* texels = reinterpret_cast<const int*>(tex.bits);
+    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
+    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
+    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i s0 = _mm256_srli_epi64(vs, 24), t0 = _mm256_srli_epi64(vt, 24);
+        vs = _mm256_add_epi64(vs, ss);
+        vt = _mm256_add_epi64(vt, st);
+        const __m256i s1 = _mm256_srli_epi64(vs, 24), t1 = _mm256_srli_epi64(vt, 24);
+        vs = _mm256_add_epi64(vs, ss);
+        vt = _mm256_add_epi64(vt, st);
+        // Masking the low 32 bits gives the same wrap as masking the 64-bit value.
+        const __m256i sb = _mm256_and_si256(_mm256_sub_epi32(_mm256_and_si256(Low32(s0, s1), ms), k128), ms);
+        const __m256i tb = _mm256_and_si256(_mm256_sub_epi32(_mm256_and_si256(Low32(t0, t1), mt), k128), mt);
+        const __m256i x0 = _mm256_srli_epi32(sb, 8), y0 = _mm256_srli_epi32(tb, 8);
+        const __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, one), wm);
+        const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(y0, one), hm);
+        const __m256i fx = _mm256_srli_epi32(_mm256_and_si256(sb, _mm256_set1_epi32(255)), 1);
+        const __m256i fy = _mm256_srli_epi32(_mm256_and_si256(tb, _mm256_set1_epi32(255)), 1);
+        const __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
+        const __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r0, x0), 4);
+        const __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r0, x1), 4);
+        const __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r1, x0), 4);
+        const __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r1, x1), 4);
+        __m256i half[2];
+        for (int h = 0; h < 2; ++h) {
+            auto unpack = [&](__m256i v) SOFTDX_AVX2 {
+                return h ? _mm256_unpackhi_epi8(v, zero) : _mm256_unpacklo_epi8(v, zero);
+            };
+            const __m256i wx = h ? WeightHi(fx) : WeightLo(fx), wy = h ? WeightHi(fy) : WeightLo(fy);
+            const __m256i ix = _mm256_sub_epi16(k128w, wx);
+            const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(unpack(t00), ix), _mm256_mullo_epi16(unpack(t10), wx));
+            const __m256i bottom =
+                _mm256_add_epi16(_mm256_mullo_epi16(unpack(t01), ix), _mm256_mullo_epi16(unpack(t11), wx));
+            half[h] = Vertical(top, bottom, wy);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(half[0], half[1]));
+    }
+    for (; i < n; ++i) out[i] = BilinearScalar(tex, qs + i * dqs, qt + i * dqt);
+}
+
 SimdKernels Detect() {
     SimdKernels k;
     const char* off = std::getenv("SOFTDX_NO_SIMD");
@@ -553,6 +643,7 @@ SimdKernels Detect() {
         k.gather8888 = &Gather8888Avx2;
         k.gatherOver8888 = &GatherOver8888Avx2;
         k.solidOverX8Block = &SolidOverBlockAvx2;
+        k.gatherBilinear8888 = &GatherBilinear8888Avx2;
     }
     return k;
 }

@@ -158,7 +158,8 @@ void SetupAttributes(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& 
         // Same filter choice as the fast path: minify when a pixel covers more than a texel.
         const bool minify = area > 1.0 + 1e-9;
         at->fetch = minify ? sh.fetchMin : sh.fetchMag;
-        at->gather = !perspective && !(minify ? sh.bilinearMin : sh.bilinearMag) ? sh.gather : nullptr;
+        at->gather = perspective ? nullptr : (minify ? sh.bilinearMin : sh.bilinearMag) ? sh.gatherBilinear : sh.gather;
+        at->gatherIsPoint = !(minify ? sh.bilinearMin : sh.bilinearMag);
     }
     // Colours: constant when flat shaded or equal at the three vertices.
     auto colour = [&](D3DCOLOR D3DTLVERTEX::*field, Plane* planes, bool* varies, uint32_t* constant) {

@@ -229,3 +229,84 @@ TEST(Sampling, RotatedQuadsSampleTheInterpolatedTexel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opaque texels read the same from A8R8G8B8 and X8R8G8B8; only the first takes the
+// stepped SIMD samplers, so a rotated, scaled draw must come out identical from both.
+TEST(Sampling, SteppedSamplersMatchThePerPixelOnes) {
+    std::vector<uint32_t> texels;
+    uint32_t seed = 99;
+    for (int i = 0; i < 32 * 32; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        texels.push_back(seed | 0xFF000000u);
+    }
+    TestTexture argb(32, 32, Format::A8R8G8B8, texels), xrgb(32, 32, Format::X8R8G8B8, texels);
+    for (bool bilinear : {false, true}) {
+        for (double angle : {0.3, 2.0, 4.4}) {
+            for (double scale : {0.6, 1.0, 1.7}) {
+                Canvas a(96, 96), b(96, 96);
+                const double cs = std::cos(angle) * scale, sn = std::sin(angle) * scale;
+                auto corner = [&](double tx, double ty) {
+                    const double dx = (tx - 0.5) * 64, dy = (ty - 0.5) * 64;
+                    return V(float(48 + cs * dx - sn * dy), float(48 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx * 1.5 - 0.2),
+                             float(ty * 1.5 - 0.2));
+                };
+                D3DTLVERTEX q[4] = {corner(0, 1), corner(0, 0), corner(1, 1), corner(1, 0)};
+                for (auto [canvas, tex] : {std::pair{&a, &argb}, std::pair{&b, &xrgb}}) {
+                    r::DrawState s = TextureOnly(tex->view());
+                    s.magFilter = bilinear ? D3DTFG_LINEAR : D3DTFG_POINT;
+                    s.minFilter = bilinear ? D3DTFN_LINEAR : D3DTFN_POINT;
+                    s.cullMode = D3DCULL_NONE;
+                    r::DrawPrimitive(canvas->view, s, D3DPT_TRIANGLESTRIP, q, 4);
+                }
+                EXPECT_TRUE(a == b) << "bilinear " << bilinear << " angle " << angle << " scale " << scale;
+                EXPECT_NE(a.Mask(), Canvas(96, 96).Mask());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The fused sample-and-blend pass: translucent texels over black equal the
+// premultiplied texels (round(c a / 255)) drawn opaque through the per-pixel path.
+TEST(Sampling, SteppedSampleAndBlendMatchesThePerPixelPath) {
+    std::vector<uint32_t> straight, premultiplied;
+    uint32_t seed = 5;
+    for (int i = 0; i < 32 * 32; ++i) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        uint32_t c = seed;
+        if (i % 5 == 0) c &= 0x00FFFFFF;
+        if (i % 7 == 0) c |= 0xFF000000;
+        straight.push_back(c);
+        const uint32_t a = c >> 24;
+        auto m = [&](int sh) { return uint32_t(std::lround(((c >> sh) & 255) * a / 255.0)) << sh; };
+        premultiplied.push_back(0xFF000000u | m(16) | m(8) | m(0));
+    }
+    TestTexture argb(32, 32, Format::A8R8G8B8, straight), xrgb(32, 32, Format::X8R8G8B8, premultiplied);
+    for (double angle : {0.4, 2.5}) {
+        Canvas a(96, 96), b(96, 96);
+        const double cs = std::cos(angle) * 1.3, sn = std::sin(angle) * 1.3;
+        auto corner = [&](double tx, double ty) {
+            const double dx = (tx - 0.5) * 64, dy = (ty - 0.5) * 64;
+            return V(float(48 + cs * dx - sn * dy), float(48 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx), float(ty));
+        };
+        D3DTLVERTEX q[4] = {corner(0, 1), corner(0, 0), corner(1, 1), corner(1, 0)};
+        r::DrawState blended = TextureOnly(argb.view());
+        blended.alphaBlendEnable = true;
+        blended.srcBlend = D3DBLEND_SRCALPHA;
+        blended.destBlend = D3DBLEND_INVSRCALPHA;
+        r::DrawPrimitive(a.view, blended, D3DPT_TRIANGLESTRIP, q, 4);
+        r::DrawPrimitive(b.view, TextureOnly(xrgb.view()), D3DPT_TRIANGLESTRIP, q, 4);
+        EXPECT_TRUE(a == b) << "angle " << angle;
+    }
+}
+
+}  // namespace
