@@ -53,8 +53,7 @@ struct ShaderCache {
     Format target = Format::X8R8G8B8;
     Shader shader;
 };
-// initial-exec: no __tls_get_addr call per draw from within the shared library.
-thread_local ShaderCache g_cache __attribute__((tls_model("initial-exec")));
+thread_local ShaderCache g_cache;
 
 const Shader* ResolveShader(const DrawState& state, Format target) {
     ShaderCache& c = g_cache;

@@ -214,6 +214,8 @@ BlendFactor ToFactor(DWORD v, bool src) {
 
 }  // namespace
 
+// Texture addressing is WRAP, the device default and all a 2D host uses; CLAMP,
+// MIRROR and BORDER are not implemented and draw as WRAP.
 bool MakeShader(const DrawState& st, Format target, Shader* out) {
     if (target == Format::P8) return false;
     Shader sh;
