@@ -134,7 +134,8 @@ int main(int argc, char** argv) {
     auto indexOf = [&](Scene s) { return int(std::find(scenes.begin(), scenes.end(), s) - scenes.begin()); };
 
     std::printf("ms per frame, single thread, %d rounds x %d frames, interleaved; min/median/max\n\n", rounds, frames);
-    std::printf("| scene | softdx (COM) | softdx raster | pixman | SDL2 software | softdx / best peer | target | met |\n");
+    std::printf("| scene | softdx (COM) | softdx raster | pixman | SDL2 software | softdx / best peer (median, min) | "
+                "target (median) | met |\n");
     std::printf("|---|--:|--:|--:|--:|--:|--:|:-:|\n");
     for (size_t si = 0; si < scenes.size(); ++si) {
         const Stats sd = stats(int(si), "softdx");
@@ -146,11 +147,13 @@ int main(int argc, char** argv) {
             return std::string(b);
         };
         const Stats rs = stats(int(si), "softdx-raster"), px = stats(int(si), "pixman"), sdl = stats(int(si), "sdl2-sw");
-        double best = 0;
-        for (const Stats* s : {&px, &sdl})
+        double best = 0, bestMin = 0;
+        for (const Stats* s : {&px, &sdl}) {
             if (s->ran && (best == 0 || s->median < best)) best = s->median;
-        char ratio[32] = "-", target[48] = "-", met[8] = "";
-        if (sd.ran && best > 0) std::snprintf(ratio, sizeof ratio, "%.2f", sd.median / best);
+            if (s->ran && (bestMin == 0 || s->min < bestMin)) bestMin = s->min;
+        }
+        char ratio[48] = "-", target[48] = "-", met[8] = "";
+        if (sd.ran && best > 0) std::snprintf(ratio, sizeof ratio, "%.2f, %.2f", sd.median / best, sd.min / bestMin);
         for (const Target& t : kTargets) {
             if (t.scene != scenes[si]) continue;
             const Stats against = stats(indexOf(t.againstScene), t.against);
