@@ -1,61 +1,30 @@
-// tests/device/DeviceFixture.h: a fresh softdx machine with one host window and
-// one display per test, and helpers that read softdx's call trace. Every test
-// ends by closing and destroying the display and checking that softdx holds no
-// more objects than before the display existed.
+// tests/device/DeviceFixture.h: the display fixture on a machine whose window
+// stands at (100, 100) and whose display starts closed, with helpers that read
+// softdx's call trace. Formats an open found are kept across Boot, as in one
+// process.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <d3ddisplay/IDisplay.h>
-#include <softdx/host.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-class DeviceTest : public ::testing::Test {
+#include "support/DisplayFixture.h"
+
+class DeviceTest : public DisplayFixture {
 protected:
     static constexpr int kWindowX = 100, kWindowY = 100;
 
     void SetUp() override { Boot(); }
 
-    void TearDown() override {
-        if (display) {
-            display->Close();
-            DestroyDisplayDXD3D(display);
-            display = nullptr;
-        }
-        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "objects left behind after Close and destroy";
-    }
-
     // A new machine (display mode, adapter) with a 640 x 480 window and a closed
     // display. Call again from a test to change the machine.
     void Boot(const softdx::DisplayMode& mode = {}, const softdx::Adapter* adapter = nullptr, int clientWidth = 640,
               int clientHeight = 480) {
-        if (display) {
-            display->Close();
-            DestroyDisplayDXD3D(display);
-            display = nullptr;
-        }
-        softdx::ResetPlatform(mode);
-        if (adapter) softdx::SetAdapter(*adapter);
-        window = softdx::CreateHostWindow(kWindowX, kWindowY, clientWidth, clientHeight);
-        liveAtStart = softdx::LiveObjectCount();
-        display = CreateDisplayDXD3D();
-        ASSERT_NE(display, nullptr);
+        BootMachine({mode, adapter, kWindowX, kWindowY, clientWidth, clientHeight});
     }
-
-    HWND window = nullptr;
-    IDisplay* display = nullptr;
-    int liveAtStart = 0;
 };
 
 // ---- reading softdx's trace ----
-inline void StartTrace() {
-    softdx::ClearTrace();
-    softdx::EnableTrace(true);
-}
-
 inline std::vector<std::string> Methods() {
     std::vector<std::string> methods;
     for (const softdx::TraceCall& call : softdx::Trace()) methods.push_back(call.method);
@@ -63,10 +32,13 @@ inline std::vector<std::string> Methods() {
 }
 
 // "IDirectDrawSurface4::Release@primary": a method with the object it was called on.
+inline std::string MethodOnObject(const softdx::TraceCall& call) {
+    return call.object.empty() ? call.method : call.method + "@" + call.object;
+}
+
 inline std::vector<std::string> MethodsOnObjects() {
     std::vector<std::string> methods;
-    for (const softdx::TraceCall& call : softdx::Trace())
-        methods.push_back(call.object.empty() ? call.method : call.method + "@" + call.object);
+    for (const softdx::TraceCall& call : softdx::Trace()) methods.push_back(MethodOnObject(call));
     return methods;
 }
 
@@ -82,7 +54,7 @@ inline std::vector<std::string> FirstMethods(size_t n) {
 inline std::vector<std::string> MethodsOnObjectsButTextures() {
     std::vector<std::string> methods;
     for (const softdx::TraceCall& call : softdx::Trace())
-        if (call.object != "texture") methods.push_back(call.object.empty() ? call.method : call.method + "@" + call.object);
+        if (call.object != "texture") methods.push_back(MethodOnObject(call));
     return methods;
 }
 
@@ -93,12 +65,6 @@ inline const softdx::TraceCall& Call(const std::string& method, int nth = 1) {
         if (call.method == method && --nth == 0) return call;
     ADD_FAILURE() << "no call " << method;
     return none;
-}
-
-inline int Count(const std::string& method) {
-    int count = 0;
-    for (const softdx::TraceCall& call : softdx::Trace()) count += call.method == method;
-    return count;
 }
 
 // Checks named arguments of a traced call: ExpectArgs(call, {{"flags", 0x808}}).

@@ -2,20 +2,13 @@
 // from softdx's screen. Clears are opaque, so every comparison is exact.
 #include "DeviceFixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "device/DeviceState.h"
 
 namespace {
 
 // Writes the screen next to the test's other output when a pixel check fails.
 void SaveOnFailure(const softdx::Frame& frame, const std::string& name) {
-    if (!::testing::Test::HasFailure()) return;
-    const char* out = std::getenv("D3D_TEST_OUT");
-    if (!out) return;
-    std::filesystem::create_directories(out);
-    softdx::SavePng(frame, std::string(out) + "/device-" + name + ".png");
+    if (::testing::Test::HasFailure()) SaveFrame(frame, name);
 }
 
 // Counts pixels that break the rule: inside `area` the colour, outside what

@@ -1,16 +1,12 @@
-// tests/render/DrawHarness.h: one softdx machine, one 640 x 480 window and one
-// open windowed display per test, with what picture, primitive and trace tests
-// share: drawing a frame and reading the window back, test images, pixel checks
+// tests/render/DrawHarness.h: the display fixture with one 640 x 480 window and
+// one open windowed display per test, with what picture, primitive and trace
+// tests share: frames drawn on a coloured background, test images, pixel checks
 // that name the failing pixel and save the frame, and the state calls of the trace.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <d3ddisplay/IDisplay.h>
 #include <d3ddisplay/Image.h>
-#include <softdx/host.h>
-
-#include "device/DeviceState.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "support/DisplayFixture.h"
 
 struct ImageDeleter {
     void operator()(Image* image) const { DestroyImage(&image); }
@@ -57,59 +55,21 @@ inline int ColourDistance(uint32_t a, uint32_t b) {
     return worst;
 }
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public DisplayFixture {
 protected:
     static constexpr uint32_t kBackground = 0xFF203040;
 
     void SetUp() override { Boot(); }
 
-    void TearDown() override {
-        Shutdown();
-        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "objects left behind after Close and destroy";
-    }
-
-    void Shutdown() {
-        if (!display) return;
-        display->Close();
-        DestroyDisplayDXD3D(display);
-        display = nullptr;
-    }
-
     // A fresh machine with the given adapter, a window and an open windowed
     // 640 x 480 display.
     void Boot(const softdx::Adapter* adapter = nullptr) {
-        Shutdown();
-        // The module keeps the texture formats an earlier open found; a new
-        // machine stands for a new process, which would start without them.
-        for (TextureFormatEntry& entry : TextureFormatTable) entry = TextureFormatEntry{};
-        softdx::ResetPlatform();
-        if (adapter) softdx::SetAdapter(*adapter);
-        window = softdx::CreateHostWindow(30, 20, 640, 480);
-        liveAtStart = softdx::LiveObjectCount();
-        display = CreateDisplayDXD3D();
-        ASSERT_NE(display, nullptr);
-        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        BootWindowed({.adapter = adapter, .windowX = 30, .windowY = 20});
     }
 
     // Clears, draws, presents and reads the window back.
     softdx::Frame DrawFrame(const std::function<void()>& draw, uint32_t background = kBackground) {
-        EXPECT_EQ(display->Clear(background), 0);
-        EXPECT_EQ(display->BeginScreen(), 0);
-        draw();
-        EXPECT_EQ(display->EndScreen(), 0);
-        return softdx::CaptureWindow(window);
-    }
-
-    // Saves the frame under D3D_TEST_OUT, named after the test and a label.
-    static void SaveFrame(const softdx::Frame& frame, const std::string& label) {
-        const char* folder = std::getenv("D3D_TEST_OUT");
-        if (!folder) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + label + ".png";
-        for (char& c : name)
-            if (c == '/') c = '_';
-        std::string command = std::string("mkdir -p '") + folder + "'";
-        if (std::system(command.c_str()) == 0) softdx::SavePng(frame, std::string(folder) + "/" + name);
+        return DisplayFixture::DrawFrame(draw, background);
     }
 
     // Compares every pixel of the rectangle with expected(x, y) within a
@@ -149,17 +109,6 @@ protected:
         return Matches(frame, 0, 0, frame.width, frame.height, [&](int, int) { return background; }, 0, "blank");
     }
 
-    void StartTrace() {
-        softdx::ClearTrace();
-        softdx::EnableTrace(true);
-    }
-
-    static int Count(const std::string& method) {
-        int count = 0;
-        for (const softdx::TraceCall& call : softdx::Trace()) count += call.method == method;
-        return count;
-    }
-
     // Calls that change device state, as "Method(arg=value, ...)" text.
     static std::vector<std::string> StateCalls() {
         std::vector<std::string> calls;
@@ -170,8 +119,4 @@ protected:
                 calls.push_back(call.text());
         return calls;
     }
-
-    HWND window = nullptr;
-    IDisplay* display = nullptr;
-    int liveAtStart = 0;
 };

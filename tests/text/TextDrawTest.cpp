@@ -59,7 +59,7 @@ TEST_F(TextTest, AbAtSize12PutsEachGlyphInItsCellAndNoInkElsewhere) {
     EXPECT_EQ(wrong, 0);
     EXPECT_FALSE(InkIn(frame, 10, 20, 16, 32).empty()) << "'A' has ink";
     EXPECT_FALSE(InkIn(frame, 16, 20, 22, 32).empty()) << "'B' has ink";
-    if (wrong) Save(frame, "ab12");
+    if (wrong) SaveFrame(frame, "ab12");
 }
 
 TEST_F(TextTest, Size13DrawsThe12PixelFontOneLowerWithA13PixelPen) {
@@ -130,7 +130,7 @@ TEST_F(TextTest, Size24ScalesThe16PixelGlyph) {
     const InkBox ink = InkOf(frame);
     EXPECT_GE(ink.left, 40);
     EXPECT_LE(ink.right, 64);
-    if (wrong) Save(frame, "size24");
+    if (wrong) SaveFrame(frame, "size24");
 }
 
 TEST_F(TextTest, EmptyTinyAndOversizedTextDrawsNothingHarmful) {

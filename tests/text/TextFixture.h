@@ -1,23 +1,17 @@
-// tests/text/TextFixture.h: one softdx machine, a 640 x 480 window and an open
-// windowed display per test, with the res/ font sheets (tests run from the
+// tests/text/TextFixture.h: the display fixture with a 640 x 480 window and an
+// open windowed display per test, with the res/ font sheets (tests run from the
 // project root). Frames are drawn on black and read back from the window; ink is
-// any pixel that is not black. Every test ends by closing and destroying the
-// display and checking that softdx holds no more objects than before.
+// any pixel that is not black.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <d3ddisplay/IDisplay.h>
-#include <softdx/host.h>
-
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
+#include <ostream>
 #include <string>
-#include <vector>
 
-#include "device/DeviceState.h"
+#include "support/DisplayFixture.h"
 
 struct InkBox {
     int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom exclusive; all 0 when no ink
@@ -31,47 +25,15 @@ inline std::ostream& operator<<(std::ostream& out, const InkBox& b) {
     return out << "[" << b.left << ", " << b.top << ") .. [" << b.right << ", " << b.bottom << ")";
 }
 
-class TextTest : public ::testing::Test {
+class TextTest : public DisplayFixture {
 protected:
-    static constexpr uint32_t kBlack = 0xFF000000;
     static constexpr uint32_t kWhite = 0xFFFFFFFF;
 
     void SetUp() override { Boot(); }
 
     // A fresh machine, optionally with another adapter, and an open display.
     void Boot(const softdx::Adapter* adapter = nullptr) {
-        if (display) {
-            display->Close();
-            DestroyDisplayDXD3D(display);
-            display = nullptr;
-        }
-        // A new machine stands for a new process, which would not know the
-        // texture formats an earlier open found.
-        for (TextureFormatEntry& entry : TextureFormatTable) entry = TextureFormatEntry{};
-        softdx::ResetPlatform();
-        if (adapter) softdx::SetAdapter(*adapter);
-        window = softdx::CreateHostWindow(20, 10, 640, 480);
-        liveAtStart = softdx::LiveObjectCount();
-        display = CreateDisplayDXD3D();
-        ASSERT_NE(display, nullptr);
-        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    }
-
-    void TearDown() override {
-        if (display) {
-            display->Close();
-            DestroyDisplayDXD3D(display);
-            display = nullptr;
-        }
-        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "objects left behind after Close and destroy";
-    }
-
-    softdx::Frame DrawFrame(const std::function<void()>& draw) {
-        EXPECT_EQ(display->Clear(kBlack), 0);
-        EXPECT_EQ(display->BeginScreen(), 0);
-        draw();
-        EXPECT_EQ(display->EndScreen(), 0);
-        return softdx::CaptureWindow(window);
+        BootWindowed({.adapter = adapter, .windowX = 20, .windowY = 10});
     }
 
     static bool Ink(uint32_t pixel) { return (pixel & 0x00FFFFFF) != 0; }
@@ -97,16 +59,6 @@ protected:
         return n;
     }
 
-    static void Save(const softdx::Frame& frame, const std::string& label) {
-        const char* folder = std::getenv("D3D_TEST_OUT");
-        if (!folder) return;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::error_code ignored;
-        std::filesystem::create_directories(folder, ignored);
-        softdx::SavePng(frame, std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "-" +
-                                   label + ".png");
-    }
-
     // Frames equal pixel for pixel; on a difference both are saved.
     static ::testing::AssertionResult SameFrame(const softdx::Frame& got, const softdx::Frame& want,
                                                 const std::string& label) {
@@ -121,23 +73,8 @@ protected:
                     first = line;
                 }
         if (!misses) return ::testing::AssertionSuccess();
-        Save(got, label + "-got");
-        Save(want, label + "-want");
+        SaveFrame(got, label + "-got");
+        SaveFrame(want, label + "-want");
         return ::testing::AssertionFailure() << label << ": " << misses << " pixels differ;" << first;
     }
-
-    void StartTrace() {
-        softdx::ClearTrace();
-        softdx::EnableTrace(true);
-    }
-    static int Count(const std::string& method, const std::string& object = "") {
-        int n = 0;
-        for (const softdx::TraceCall& call : softdx::Trace())
-            n += call.method == method && (object.empty() || call.object == object);
-        return n;
-    }
-
-    HWND window = nullptr;
-    IDisplay* display = nullptr;
-    int liveAtStart = 0;
 };
