@@ -106,12 +106,7 @@ TEST_F(TextureTest, MissingSixteenBitFormatsFallBackToThirtyTwo) {
                 kept.push_back(f);
         return kept;
     };
-    std::vector<DDPIXELFORMAT> only32;
-    for (const DDPIXELFORMAT& f : normal.textureFormats)
-        if (f.dwRGBBitCount == 32) only32.push_back(f);
-    std::vector<DDPIXELFORMAT> only16;
-    for (const DDPIXELFORMAT& f : normal.textureFormats)
-        if (f.dwRGBBitCount == 16) only16.push_back(f);
+    const std::vector<DDPIXELFORMAT> only32 = DefaultTextureFormatsOf(32), only16 = DefaultTextureFormatsOf(16);
     const Case cases[] = {
         {"no 1555", without(16, 0x8000), IMAGE_ARGB1555, true, IMAGE_ARGB8888},
         {"no 1555, 4444 kept", without(16, 0x8000), IMAGE_ARGB4444, true, IMAGE_ARGB4444},
@@ -289,10 +284,7 @@ TEST_F(UploadTest, AFailedLockCopiesNothing) {
 // each channel's top bits: 0 stays 0, full stays full.
 TEST_F(UploadTest, SixteenBitImagesAreWidenedAfterAFallback) {
     softdx::Adapter adapter = softdx::DefaultAdapter();
-    std::vector<DDPIXELFORMAT> only32;
-    for (const DDPIXELFORMAT& f : adapter.textureFormats)
-        if (f.dwRGBBitCount == 32) only32.push_back(f);
-    adapter.textureFormats = only32;
+    adapter.textureFormats = DefaultTextureFormatsOf(32);
     Boot(&adapter);
 
     struct Case {

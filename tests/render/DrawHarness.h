@@ -55,6 +55,15 @@ inline int ColourDistance(uint32_t a, uint32_t b) {
     return worst;
 }
 
+// The default adapter's texture formats of one depth: a device offering only
+// 32-bit (or only 16-bit) textures.
+inline std::vector<DDPIXELFORMAT> DefaultTextureFormatsOf(DWORD bits) {
+    std::vector<DDPIXELFORMAT> kept;
+    for (const DDPIXELFORMAT& f : softdx::DefaultAdapter().textureFormats)
+        if (f.dwRGBBitCount == bits) kept.push_back(f);
+    return kept;
+}
+
 class DrawTest : public DisplayFixture {
 protected:
     static constexpr uint32_t kBackground = 0xFF203040;

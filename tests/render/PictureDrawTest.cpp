@@ -216,10 +216,7 @@ TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
 // On a device without 16-bit alpha formats, 16-bit pictures still show.
 TEST_F(PictureDrawTest, SixteenBitPicturesShowAfterAFallback) {
     softdx::Adapter adapter = softdx::DefaultAdapter();
-    std::vector<DDPIXELFORMAT> only32;
-    for (const DDPIXELFORMAT& f : adapter.textureFormats)
-        if (f.dwRGBBitCount == 32) only32.push_back(f);
-    adapter.textureFormats = only32;
+    adapter.textureFormats = DefaultTextureFormatsOf(32);
     for (const softdx::Adapter* machine : {static_cast<const softdx::Adapter*>(nullptr), static_cast<const softdx::Adapter*>(&adapter)}) {
         SCOPED_TRACE(machine ? "32-bit formats only" : "default formats");
         Boot(machine);
