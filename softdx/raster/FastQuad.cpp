@@ -44,9 +44,15 @@ Axis Cover(double lo, double hi, int limit) {
 bool TexelAxis(double c0, double c1, double t0, double t1, int size, int first, int count, int64_t* start,
                int64_t* step) {
     const double scale = size * 256.0;
-    const double d = (t1 - t0) * scale / (c1 - c0);
-    const double di = Nearest(d);
-    if (!std::isfinite(d) || std::fabs(d - di) * (count + 1) > 1e-5 || std::fabs(di) > 1048576.0) return false;
+    const double num = (t1 - t0) * scale, den = c1 - c0;
+    double d, di;
+    if (std::fabs(num - 256 * den) * (count + 1) <= 1e-5 * std::fabs(den)) {
+        d = di = 256;  // one texel a pixel, known without a division
+    } else {
+        d = num / den;
+        di = Nearest(d);
+        if (!std::isfinite(d) || std::fabs(d - di) * (count + 1) > 1e-5 || std::fabs(di) > 1048576.0) return false;
+    }
     const double s = t0 * scale + (first - c0) * d + 0.5;
     if (!std::isfinite(s) || std::fabs(s) > 1e12) return false;
     const double f = s - Floor(s);
@@ -63,10 +69,10 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
     if (sh.specularAdd) return false;
     double x[4], y[4];
     for (int i = 0; i < 4; ++i) {
-        if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy)) return false;
+        // Finite and within +-1e7 (NaN fails the comparison too).
+        if (!(std::fabs(v[i].sx) <= 1e7f && std::fabs(v[i].sy) <= 1e7f)) return false;
         x[i] = Snap(v[i].sx);
         y[i] = Snap(v[i].sy);
-        if (std::fabs(x[i]) > 1e7 || std::fabs(y[i]) > 1e7) return false;
     }
     // The two triangles must tile the rectangle: the strip's (0,1,2),(1,3,2) or the
     // fan's (0,1,2),(0,2,3) split it along a diagonal.

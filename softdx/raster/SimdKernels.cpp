@@ -374,10 +374,9 @@ SOFTDX_AVX2 void Tint4444OverAvx2(const uint16_t* tex, uint32_t k, uint32_t* d, 
 // A block of A4R4G4B4 texels (glyphs): rows in pairs, so that the four-pixel ends of
 // two rows share one vector.
 SOFTDX_AVX2 inline void Tint4444Group(const uint16_t* t, uint32_t* d, __m256i k16) {
+    // No test for an all-transparent group: in glyphs that branch is a coin toss,
+    // and blending a transparent texel leaves the pixel as it was.
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, _mm_set1_epi16(short(0xF000))), _mm_setzero_si128())) ==
-        0xFFFF)
-        return;
     const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), TintOver8(Decode4444x8(x), k16, dv));
 }
@@ -393,7 +392,6 @@ inline void Tint4444Scalar(const uint16_t* t, uint32_t* d, int from, int to, uin
 SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch,
                                        int w, int h) {
     const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
-    const __m128i amask16 = _mm_set1_epi16(short(0xF000));
     const int body = w & ~7;
     const bool pairTail = (w & 7) >= 4;
     int j = 0;
@@ -410,7 +408,7 @@ SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_
         if (pairTail) {
             const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t0 + body)),
                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t1 + body)));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) != 0xFFFF) {
+            {
                 const __m256i dv = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d1 + body)),
                                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(d0 + body)));
                 const __m256i o = TintOver8(Decode4444x8(x), k16, dv);
