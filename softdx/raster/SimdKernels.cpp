@@ -425,7 +425,8 @@ SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_
                          reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch), w);
 }
 
-// Stepped affine point sampling: four 64-bit coordinates a vector, texels gathered.
+// Stepped affine point sampling: four 64-bit coordinates a vector, texels loaded one
+// by one from the computed indices.
 // (q >> 24) & mask is the same whether the shift is logical or arithmetic, the
 // mask being far narrower than 40 bits.
 inline void GatherScalar(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
@@ -450,8 +451,10 @@ SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs,
     for (; i + 4 <= n; i += 4) {
         const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
         const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
-        const __m256i idx = _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm256_i64gather_epi32(texels, idx, 4));
+        alignas(32) int64_t idx[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]));
         vs = _mm256_add_epi64(vs, ss);
         vt = _mm256_add_epi64(vt, st);
     }
@@ -474,7 +477,10 @@ SOFTDX_AVX2 void GatherOver8888Avx2(const TextureInfo& tex, int64_t qs, int64_t 
         const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
         vs = _mm256_add_epi64(vs, ss);
         vt = _mm256_add_epi64(vt, st);
-        return _mm256_i64gather_epi32(texels, _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s), 4);
+        // Four plain loads: they beat the gather instruction (see Load8).
+        alignas(32) int64_t idx[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
+        return _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]);
     };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -571,6 +577,15 @@ SOFTDX_AVX2 inline __m256i Vertical(__m256i top, __m256i bottom, __m256i wy) {  
     return _mm256_packs_epi32(lo, hi);
 }
 
+// Eight texels by index. Plain loads: the gather instructions are far slower on the
+// CPUs measured (microcode that mitigates a gather data leak makes them so).
+SOFTDX_AVX2 inline __m256i Load8(const int* texels, __m256i index) {
+    alignas(32) int32_t idx[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), index);
+    return _mm256_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]], texels[idx[4]],
+                             texels[idx[5]], texels[idx[6]], texels[idx[7]]);
+}
+
 SOFTDX_AVX2 void GatherBilinear8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
                                         uint32_t* out, int n) {
     const __m256i ms = _mm256_set1_epi32((tex.width << 8) - 1), mt = _mm256_set1_epi32((tex.height << 8) - 1);
@@ -598,10 +613,10 @@ SOFTDX_AVX2 void GatherBilinear8888Avx2(const TextureInfo& tex, int64_t qs, int6
         const __m256i fx = _mm256_srli_epi32(_mm256_and_si256(sb, _mm256_set1_epi32(255)), 1);
         const __m256i fy = _mm256_srli_epi32(_mm256_and_si256(tb, _mm256_set1_epi32(255)), 1);
         const __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
-        const __m256i t00 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r0, x0), 4);
-        const __m256i t10 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r0, x1), 4);
-        const __m256i t01 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r1, x0), 4);
-        const __m256i t11 = _mm256_i32gather_epi32(texels, _mm256_add_epi32(r1, x1), 4);
+        const __m256i t00 = Load8(texels, _mm256_add_epi32(r0, x0));
+        const __m256i t10 = Load8(texels, _mm256_add_epi32(r0, x1));
+        const __m256i t01 = Load8(texels, _mm256_add_epi32(r1, x0));
+        const __m256i t11 = Load8(texels, _mm256_add_epi32(r1, x1));
         __m256i half[2];
         for (int h = 0; h < 2; ++h) {
             auto unpack = [&](__m256i v) SOFTDX_AVX2 {
