@@ -85,38 +85,51 @@ void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c) {
     if (at.k.specularVaries) Channels(at.specular, x, y, n, c.specular);
 }
 
+void PrepareSpans(const Shader& sh, Attributes* at) {
+    at->direct = at->textured && !sh.specularAdd &&
+                 (sh.kind == Shader::Combine::Texture ||
+                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
+                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&
+                   TintIsIdentity(sh, at->k.diffuse)));
+    at->gatherOver = at->direct && at->gather && at->gatherIsPoint && sh.target == Format::X8R8G8B8 &&
+                             sh.srcFactor == BlendFactor::SrcAlpha && sh.destFactor == BlendFactor::InvSrcAlpha
+                         ? Simd().gatherOver8888
+                         : nullptr;
+    // Stepping needs finite planes and steps no steeper than 2^20 (1/256 texel) a pixel.
+    auto steppable = [](const Plane& p) {
+        return std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::fabs(p.a) <= 1048576.0;
+    };
+    if (at->gather && !(steppable(at->u) && steppable(at->v))) at->gather = at->gatherOver = nullptr;
+    if (at->gather) {
+        at->stepS = int64_t(RoundAway(at->u.a * kQ));
+        at->stepT = int64_t(RoundAway(at->v.a * kQ));
+    }
+}
+
 void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
                ChunkData& c) {
     uint8_t* row = target.bits + ptrdiff_t(y) * target.pitch;
-    const bool direct = at.textured && !sh.specularAdd &&
-                        (sh.kind == Shader::Combine::Texture ||
-                         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
-                         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at.k.diffuseVaries &&
-                          TintIsIdentity(sh, at.k.diffuse)));
-    const auto gatherOver = direct && at.gather && at.gatherIsPoint && sh.target == Format::X8R8G8B8 &&
-                                    sh.srcFactor == BlendFactor::SrcAlpha && sh.destFactor == BlendFactor::InvSrcAlpha
-                                ? Simd().gatherOver8888
-                                : nullptr;
     while (n > 0) {
         const int m = std::min(n, kChunk);
         if (at.textured) {
-            int64_t qs, dqs, qt, dqt;
-            if (at.gather && AffineStart(at.u, x, y, sh.tex.width << 8, &qs, &dqs) &&
-                AffineStart(at.v, x, y, sh.tex.height << 8, &qt, &dqt)) {
-                if (gatherOver) {  // fetch and blend in one pass
-                    gatherOver(sh.tex, qs, dqs, qt, dqt, reinterpret_cast<uint32_t*>(row) + x, m);
+            // Stepped coordinates: the same start and step AffineStart gives.
+            const double u0 = at.u.at(x, y), v0 = at.v.at(x, y);
+            if (at.gather && std::isfinite(u0) && std::isfinite(v0)) {
+                const int64_t qs = StartQ(u0, sh.tex.width << 8), qt = StartQ(v0, sh.tex.height << 8);
+                if (at.gatherOver) {  // fetch and blend in one pass
+                    at.gatherOver(sh.tex, qs, at.stepS, qt, at.stepT, reinterpret_cast<uint32_t*>(row) + x, m);
                     x += m;
                     n -= m;
                     continue;
                 }
-                at.gather(sh.tex, qs, dqs, qt, dqt, c.tex, m);
+                at.gather(sh.tex, qs, at.stepS, qt, at.stepT, c.tex, m);
             } else {
                 GenerateCoords(at, sh.tex, x, y, m, c.s, c.t);
                 at.fetch(sh.tex, c.s, c.t, c.tex, m);
             }
         }
         GenerateColors(at, x, y, m, c);
-        if (direct) {
+        if (at.direct) {
             sh.blend(row, x, c.tex, m);  // the stage passes the texels through unchanged
         } else {
             RunCombine(sh, c, at.k, m);

@@ -24,6 +24,11 @@ struct Attributes {
     FetchFn fetch = nullptr;
     GatherFn gather = nullptr;  // affine sampling from stepped coordinates, when available
     bool gatherIsPoint = true;
+    // Set by PrepareSpans: the stage passes texels through; sampling and blending fused;
+    // the coordinate steps (40.24) for the stepped samplers.
+    bool direct = false;
+    void (*gatherOver)(const TextureInfo&, int64_t, int64_t, int64_t, int64_t, uint32_t*, int) = nullptr;
+    int64_t stepS = 0, stepT = 0;
     Plane diffuse[4], specular[4];  // channels a, r, g, b when they vary
     PixelConstants k;
 };
@@ -50,7 +55,9 @@ bool AffineStart(const Plane& p, double x, double y, int32_t span, int64_t* q, i
 void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t);
 // Fills c.diffuse / c.specular where they vary.
 void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c);
-// Whole pipeline for a horizontal span of the target.
+// Decides, once per primitive, what ShadeSpan does per span.
+void PrepareSpans(const Shader& sh, Attributes* at);
+// Whole pipeline for a horizontal span of the target (after PrepareSpans).
 void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
                ChunkData& c);
 

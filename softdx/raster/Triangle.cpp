@@ -178,6 +178,7 @@ void SetupAttributes(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& 
     if (sh.usesDiffuse) colour(&D3DTLVERTEX::color, at->diffuse, &at->k.diffuseVaries, &at->k.diffuse);
     else at->k.diffuse = a.color;
     if (sh.usesSpecular) colour(&D3DTLVERTEX::specular, at->specular, &at->k.specularVaries, &at->k.specular);
+    PrepareSpans(sh, at);
 }
 
 void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
