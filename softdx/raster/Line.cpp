@@ -154,9 +154,10 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
     const double x0 = SnapCoord(a.sx), y0 = SnapCoord(a.sy), x1 = SnapCoord(b.sx), y1 = SnapCoord(b.sy);
     if (x0 == x1 && y0 == y1) return;  // no direction, no pixel left
 
-    // One colour along the whole line: each pixel is a one-pixel solid span.
+    // The fast path for one colour along the whole line: each pixel a one-pixel solid
+    // span. SetForceGeneral sends these through the pipeline too.
     const bool constant = sh.kind == Shader::Combine::Constant && !sh.specularAdd &&
-                          (sh.flat || !sh.usesDiffuse || a.color == b.color);
+                          (sh.flat || !sh.usesDiffuse || a.color == b.color) && !ForceGeneral();
     if (constant) {
         const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;
         const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;

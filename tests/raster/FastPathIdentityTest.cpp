@@ -166,3 +166,38 @@ TEST(FastPathIdentity, EnvironmentForcesTheGeneralPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FastPathIdentity, LinesGiveTheSamePixelsBothWays) {
+    for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
+        for (int blend = 0; blend < 3; ++blend) {
+            Rng rng{uint32_t(77 + blend)};
+            Canvas background(80, 60, f);
+            for (int y = 0; y < 60; ++y)
+                for (int x = 0; x < 80; ++x) background.set(x, y, rng.next() | 0xFF000000);
+            Canvas fast = background, general = background;
+            fast.view.bits = fast.memory.data();
+            general.view.bits = general.memory.data();
+            std::vector<D3DTLVERTEX> lines;
+            for (int i = 0; i < 60; ++i) {
+                const uint32_t c = rng.next();
+                lines.push_back(V(float(rng.below(100) - 10), float(rng.below(80) - 10), c));
+                lines.push_back(V(float(rng.below(100) - 10) + (rng.coin() ? 0.5f : 0.0f), float(rng.below(80) - 10), c));
+            }
+            r::DrawState s = Untextured();
+            s.alphaBlendEnable = blend != 0;
+            s.srcBlend = D3DBLEND_SRCALPHA;
+            s.destBlend = blend == 2 ? D3DBLEND_ONE : D3DBLEND_INVSRCALPHA;
+            for (bool general_ : {false, true}) {
+                r::SetForceGeneral(general_);
+                r::DrawPrimitive((general_ ? general : fast).view, s, D3DPT_LINELIST, lines.data(), lines.size());
+            }
+            r::SetForceGeneral(false);
+            EXPECT_TRUE(fast == general) << "format " << int(f) << " blend " << blend;
+            EXPECT_FALSE(fast == background);
+        }
+    }
+}
+
+}  // namespace
