@@ -129,13 +129,14 @@ TEST(Culling, WindingAgainstEachCullMode) {
         DWORD cull;
         bool cwDrawn, ccwDrawn;
     } cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}};
-    const std::string empty(4 * 5 - 1, '.');
     for (const Case& c : cases) {
         const std::string cw = DrawMask(4, 4, clockwise, D3DPT_TRIANGLELIST, c.cull);
         const std::string ccw = DrawMask(4, 4, counter, D3DPT_TRIANGLELIST, c.cull);
         EXPECT_EQ(cw != "..../..../..../....", c.cwDrawn) << "cull " << c.cull;
         EXPECT_EQ(ccw != "..../..../..../....", c.ccwDrawn) << "cull " << c.cull;
-        if (c.cwDrawn && c.ccwDrawn) EXPECT_EQ(cw, ccw);  // winding never changes coverage
+        if (c.cwDrawn && c.ccwDrawn) {
+            EXPECT_EQ(cw, ccw);  // winding never changes coverage
+        }
     }
     EXPECT_EQ(r::DrawState{}.cullMode, DWORD(D3DCULL_CCW));
 }
