@@ -438,54 +438,51 @@ inline void GatherScalar(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_
         out[i] = texels[ptrdiff_t(((qt >> 24) & mt) >> 8) * pitch + (((qs >> 24) & ms) >> 8)];
 }
 
-SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
-                                uint32_t* out, int n) {
-    const __m256i ms = _mm256_set1_epi64x((int64_t(tex.width) << 8) - 1);
-    const __m256i mt = _mm256_set1_epi64x((int64_t(tex.height) << 8) - 1);
-    const __m256i pitch = _mm256_set1_epi64x(tex.pitch / 4);
-    const int* texels = reinterpret_cast<const int*>(tex.bits);
-    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
-    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
-    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
+// Walks a span four pixels at a time and point-samples each: the texel
+// coordinates wrap by masking (q >> 24) as GatherScalar does. Four plain loads
+// beat the gather instruction (see Load8).
+struct PointStep4 {
+    __m256i ms, mt, pitch, vs, vt, ss, st;
+    const int* texels;
+
+    SOFTDX_AVX2 PointStep4(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt)
+        : ms(_mm256_set1_epi64x((int64_t(tex.width) << 8) - 1)),
+          mt(_mm256_set1_epi64x((int64_t(tex.height) << 8) - 1)),
+          pitch(_mm256_set1_epi64x(tex.pitch / 4)),
+          vs(_mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs)),
+          vt(_mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt)),
+          ss(_mm256_set1_epi64x(4 * dqs)),
+          st(_mm256_set1_epi64x(4 * dqt)),
+          texels(reinterpret_cast<const int*>(tex.bits)) {}
+
+    SOFTDX_AVX2 __m128i Next() {
         const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
         const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
-        alignas(32) int64_t idx[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]));
         vs = _mm256_add_epi64(vs, ss);
         vt = _mm256_add_epi64(vt, st);
+        alignas(32) int64_t idx[4];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
+        return _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]);
     }
+};
+
+SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                uint32_t* out, int n) {
+    PointStep4 step(tex, qs, dqs, qt, dqt);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), step.Next());
     if (i < n) GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, out + i, n - i);
 }
 
 // Gather and SRCALPHA/INVSRCALPHA into X8R8G8B8 in one pass (texels used as they are).
 SOFTDX_AVX2 void GatherOver8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
                                     uint32_t* d, int n) {
-    const __m256i ms = _mm256_set1_epi64x((int64_t(tex.width) << 8) - 1);
-    const __m256i mt = _mm256_set1_epi64x((int64_t(tex.height) << 8) - 1);
-    const __m256i pitch = _mm256_set1_epi64x(tex.pitch / 4);
-    const int* texels = reinterpret_cast<const int*>(tex.bits);
-    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
-    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
-    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
+    PointStep4 step(tex, qs, dqs, qt, dqt);
     const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    auto gather4 = [&]() SOFTDX_AVX2 {
-        const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
-        const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
-        vs = _mm256_add_epi64(vs, ss);
-        vt = _mm256_add_epi64(vt, st);
-        // Four plain loads: they beat the gather instruction (see Load8).
-        alignas(32) int64_t idx[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
-        return _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]);
-    };
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m128i lo = gather4();
-        const __m256i s = _mm256_set_m128i(gather4(), lo);
+        const __m128i lo = step.Next();
+        const __m256i s = _mm256_set_m128i(step.Next(), lo);
         const __m256i sa = _mm256_and_si256(s, amask);
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256())) == -1) continue;
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {
