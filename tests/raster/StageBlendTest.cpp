@@ -33,6 +33,17 @@ struct StageCase {
     uint32_t rgb, alpha;  // expected colour channels and alpha
 };
 
+r::DrawState StateOf(const StageCase& c) {
+    r::DrawState s;
+    s.colorOp = c.colorOp;
+    s.colorArg1 = c.colorArg1;
+    s.colorArg2 = c.colorArg2;
+    s.alphaOp = c.alphaOp;
+    s.alphaArg1 = c.alphaArg1;
+    s.alphaArg2 = c.alphaArg2;
+    return s;
+}
+
 TEST(Stage, EveryOperationAndArgument) {
     TestTexture tex(1, 1, Format::A8R8G8B8, {kTexel});
     const StageCase cases[] = {
@@ -58,14 +69,7 @@ TEST(Stage, EveryOperationAndArgument) {
     for (int general = 0; general < 2; ++general) {
         r::SetForceGeneral(general);
         for (const StageCase& c : cases) {
-            r::DrawState s;
-            s.colorOp = c.colorOp;
-            s.colorArg1 = c.colorArg1;
-            s.colorArg2 = c.colorArg2;
-            s.alphaOp = c.alphaOp;
-            s.alphaArg1 = c.alphaArg1;
-            s.alphaArg2 = c.alphaArg2;
-            EXPECT_EQ(DrawStage(s, tex.view()), c.alpha << 24 | c.rgb) << c.name;
+            EXPECT_EQ(DrawStage(StateOf(c), tex.view()), c.alpha << 24 | c.rgb) << c.name;
         }
     }
     r::SetForceGeneral(false);
@@ -84,14 +88,7 @@ TEST(Stage, WithoutATextureOpsReadingItSelectCurrent) {
     };
     for (const SurfaceView* none : {static_cast<const SurfaceView*>(nullptr), static_cast<const SurfaceView*>(&noBits)}) {
         for (const StageCase& c : cases) {
-            r::DrawState s;
-            s.colorOp = c.colorOp;
-            s.colorArg1 = c.colorArg1;
-            s.colorArg2 = c.colorArg2;
-            s.alphaOp = c.alphaOp;
-            s.alphaArg1 = c.alphaArg1;
-            s.alphaArg2 = c.alphaArg2;
-            EXPECT_EQ(DrawStage(s, none), c.alpha << 24 | c.rgb) << c.name << (none ? " (no bits)" : " (null)");
+            EXPECT_EQ(DrawStage(StateOf(c), none), c.alpha << 24 | c.rgb) << c.name << (none ? " (no bits)" : " (null)");
         }
     }
 }
