@@ -18,6 +18,7 @@ namespace softdx::raster {
 namespace {
 std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (read the environment once)
 std::atomic<uint64_t> g_fastDraws{0};
+std::atomic<bool> g_skipPixels{false};
 
 bool FastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, DWORD cull,
               ChunkData& chunk) {
@@ -73,6 +74,9 @@ const Shader* ResolveShader(const DrawState& state, Format target) {
 
 uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
 
+void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
+bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }
+
 void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
 
 bool ForceGeneral() {
@@ -91,7 +95,7 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
                    const D3DTLVERTEX* v, size_t count) {
     if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
     const Shader* resolved = ResolveShader(state, target.format);
-    if (!resolved) return;
+    if (!resolved || SkipPixels()) return;
     const Shader& sh = *resolved;
     ChunkData chunk;
     const DWORD cull = state.cullMode;

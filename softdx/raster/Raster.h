@@ -74,6 +74,11 @@ void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, c
 void SetForceGeneral(bool on);
 bool ForceGeneral();
 
+// Skips the pixel work of DrawPrimitive (after the state is resolved), Fill and
+// Blit; softdx::SetSkipPixels.
+void SetSkipPixels(bool on);
+bool SkipPixels();
+
 // How many primitives the fast paths have drawn so far (all threads); tests use it
 // to know that a scene really took the fast path it is compared against.
 uint64_t FastPathDraws();
