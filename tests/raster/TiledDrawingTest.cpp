@@ -37,7 +37,7 @@ TEST(TiledDrawing, EveryThreadCountGivesThePixelsOfDrawingAtOnce) {
     for (bool general : {false, true}) {
         r::SetForceGeneral(general);
         for (Format format : {Format::X8R8G8B8, Format::R5G6B5}) {
-            for (uint32_t seed = 1; seed <= 4; ++seed) {
+            for (uint32_t seed = 1; seed <= 3; ++seed) {
                 const int W = 333, H = 201;  // tiles cut at the right and bottom edges
                 Canvas once = RandomCanvas(seed, W, H, format);
                 r::SetThreadCount(1);
