@@ -21,8 +21,8 @@ void DrawTextureRect(const Texture& texture, int32_t dx, int32_t dy, int32_t dw,
     const float w = float(texture.surfaceWidth), h = float(texture.surfaceHeight);
     const float uLeft = float(sx) / w, uRight = uLeft + float(sw) / w;
     const float vTop = float(sy) / h, vBottom = vTop + float(sh) / h;
-    const float left = float(dx) - 0.5f, right = float(int64_t(dx) + dw) - 0.5f;
-    const float top = float(dy) - 0.5f, bottom = float(int64_t(dy) + dh) - 0.5f;
+    const float left = float(dx) - kPixelCentreShift, right = float(int64_t(dx) + dw) - kPixelCentreShift;
+    const float top = float(dy) - kPixelCentreShift, bottom = float(int64_t(dy) + dh) - kPixelCentreShift;
     QuadVertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, uLeft, vBottom);
     QuadVertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, uLeft, vTop);
     QuadVertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, uRight, vBottom);
@@ -45,6 +45,6 @@ void DrawTextureRect(const Texture& texture, int32_t dx, int32_t dy, int32_t dw,
         SubmitQuad(QuadVertices);
         return;
     }
-    CutQuad(ClippedVertices, inside, QuadSpan{left, right, top, bottom, uLeft, uRight, vTop, vBottom}, -0.5f);
+    CutQuad(ClippedVertices, inside, QuadSpan{left, right, top, bottom, uLeft, uRight, vTop, vBottom}, -kPixelCentreShift);
     SubmitQuad(ClippedVertices);
 }

@@ -1,6 +1,8 @@
 // render/DrawTile.cpp: building a picture tile's quad. Scale and rotation act
-// about the pivot before the move to the screen position; an unrotated tile that
-// straddles the clip rectangle is cut, a rotated one is only culled.
+// about the pivot before the move to the screen position; the corners then sit
+// half a pixel up and left, as glyph quads do, so that pixel centres sample texel
+// centres. An unrotated tile that straddles the clip rectangle is cut, a rotated
+// one is only culled.
 #include "render/DrawTile.h"
 
 #include <algorithm>
@@ -49,9 +51,12 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
             v.sy = x * s + y * c;
         }
     }
+    // Pixel centres lie at whole coordinates: unshifted, a 1:1 tile would put
+    // every centre on a texel edge, where point sampling may take either texel
+    // and bilinear sampling mixes two. The shift keeps the covered pixels.
     for (D3DTLVERTEX& v : QuadVertices) {
-        v.sx += float(screenX);
-        v.sy += float(screenY);
+        v.sx = v.sx + float(screenX) - kPixelCentreShift;
+        v.sy = v.sy + float(screenY) - kPixelCentreShift;
     }
 
     // Bound before clipping: a tile clipped away still leaves its texture bound.
@@ -63,10 +68,10 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
 
     const D3DTLVERTEX& topLeft = QuadVertices[1];
     const D3DTLVERTEX& bottomRight = QuadVertices[2];
+    // Bounds are the pixels whose centres the shifted corners enclose.
     PixelRect bounds;
     if (!rotate) {
-        bounds = {TruncToInt(topLeft.sx), TruncToInt(topLeft.sy), TruncToInt(bottomRight.sx - topLeft.sx),
-                  TruncToInt(bottomRight.sy - topLeft.sy)};
+        bounds = CoveredPixels(topLeft.sx, topLeft.sy, bottomRight.sx, bottomRight.sy);
     } else {
         float minX = QuadVertices[0].sx, maxX = minX, minY = QuadVertices[0].sy, maxY = minY;
         for (const D3DTLVERTEX& v : QuadVertices) {
@@ -75,7 +80,7 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
             minY = std::min(minY, v.sy);
             maxY = std::max(maxY, v.sy);
         }
-        bounds = {TruncToInt(minX), TruncToInt(minY), TruncToInt(maxX - minX), TruncToInt(maxY - minY)};
+        bounds = CoveredPixels(minX, minY, maxX, maxY);
     }
     const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
     const PixelRect inside = Intersect(clip, bounds);
@@ -86,6 +91,6 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
     }
     const QuadSpan span{topLeft.sx, bottomRight.sx, topLeft.sy, bottomRight.sy,
                         topLeft.tu, bottomRight.tu, topLeft.tv, bottomRight.tv};
-    CutQuad(ClippedVertices, inside, span);
+    CutQuad(ClippedVertices, inside, span, -kPixelCentreShift);
     SubmitQuad(ClippedVertices);
 }

@@ -2,6 +2,7 @@
 // axis-aligned quad to a clip rectangle.
 #include "render/Quad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "device/DeviceState.h"
@@ -18,6 +19,14 @@ int32_t TruncToInt(float value) {
     if (value <= -2147483648.0f) return INT32_MIN;
     if (value >= 2147483648.0f) return INT32_MAX;
     return int32_t(value);
+}
+
+PixelRect CoveredPixels(float left, float top, float right, float bottom) {
+    const int64_t x = TruncToInt(std::ceil(left)), y = TruncToInt(std::ceil(top));
+    const int64_t width = int64_t(TruncToInt(std::ceil(right))) - x;
+    const int64_t height = int64_t(TruncToInt(std::ceil(bottom))) - y;
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {int32_t(x), int32_t(y), clamp(width), clamp(height)};
 }
 
 void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span, float shift) {

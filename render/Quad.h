@@ -14,8 +14,18 @@ extern D3DTLVERTEX QuadVertices[4];
 // One triangle strip of four pre-transformed vertices.
 void SubmitQuad(D3DTLVERTEX (&vertices)[4]);
 
+// Quad corners sit this far up and left of whole pixels, so that a quad from
+// x to x + w covers pixel centres x .. x + w - 1 and each samples a texel centre.
+constexpr float kPixelCentreShift = 0.5f;
+
 // Float to integer toward zero, held inside the 32-bit range (NaN gives 0).
 int32_t TruncToInt(float value);
+
+// The pixels whose centres lie in [left, right) x [top, bottom), the edges
+// given as screen coordinates: the first covered pixel is the one at or after
+// each left or top edge. A right or bottom edge before its left or top one
+// gives a negative extent, which intersects nothing.
+PixelRect CoveredPixels(float left, float top, float right, float bottom);
 
 // The unclipped quad's extent and texture coordinates at its edges.
 struct QuadSpan {

@@ -161,6 +161,52 @@ TEST_F(PictureDrawTest, TintAndBlendModes) {
     }
 }
 
+// Every pixel centre samples a texel centre: a 40 x 30 picture of distinct
+// pixels drawn at (200, 150) with its pivot at (10, 6) shows, at screen pixel
+// (x, y), the picture pixel floor((x - 200 + 0.5) / scale + pivot), exactly, with
+// point sampling and, where texels land on pixels 1:1, with bilinear sampling too.
+// Unshifted, the centres fell on texel edges: bilinear mixed two texels and a
+// mirrored picture was read one texel off, its last row and column from beyond
+// the picture.
+TEST_F(PictureDrawTest, PixelCentresSampleTexelCentres) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float scaleX, scaleY;
+        bool smooth;
+        bool clip;  // clip to (205, 140, 30, 40): cuts the picture on three sides
+    };
+    const Case cases[] = {
+        {"1:1", 0, 1, 1, false, false},
+        {"1:1 bilinear", 0, 1, 1, true, false},
+        {"scale 2 x 3", DRAW_SCALE, 2, 3, false, false},
+        {"scale 1 x 2", DRAW_SCALE, 1, 2, false, false},
+        {"mirrored on both axes", DRAW_SCALE, -1, -1, false, false},
+        {"mirrored on both axes, bilinear", DRAW_SCALE, -1, -1, true, false},
+        {"1:1 cut by the clip", 0, 1, 1, false, true},
+        {"1:1 bilinear cut by the clip", 0, 1, 1, true, true},
+        {"scale 2 x 3 cut by the clip", DRAW_SCALE, 2, 3, false, true},
+    };
+    constexpr int kW = 40, kH = 30, kX = 200, kY = 150;
+    constexpr float kPivotX = 10, kPivotY = 6;
+    const int32_t picture = MakePicture(kW, kH, Distinct);
+    display->SetDrawPivot(kPivotX, kPivotY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetDrawScale(c.scaleX, c.scaleY);
+        display->SetSmoothFilter(c.smooth);
+        display->SetClipRect(205, 140, 30, 40);
+        display->EnableClip(c.clip);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(kX, kY, picture, c.flags, 0xFFFFFFFF); });
+        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
+            const int px = int(std::floor((x - kX + 0.5f) / c.scaleX + kPivotX));
+            const int py = int(std::floor((y - kY + 0.5f) / c.scaleY + kPivotY));
+            const bool inClip = !c.clip || (x >= 205 && x < 235 && y >= 140 && y < 180);
+            return px >= 0 && px < kW && py >= 0 && py < kH && inClip ? Distinct(px, py) : kBackground;
+        }, 0, c.name));
+    }
+}
+
 // A 200 x 100 picture straddling the clip rectangle (100, 100, 200, 150).
 TEST_F(PictureDrawTest, ClippingCutsUnrotatedTilesWithoutSqueezingThem) {
     const int32_t picture = MakePicture(200, 100, Distinct);
