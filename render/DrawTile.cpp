@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <d3ddisplay/IDisplay.h>
 
@@ -41,6 +42,13 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
             v.sy *= DrawState.scaleY;
         }
     }
+    // Mirrored on one axis the corners run counter-clockwise and the device
+    // would cull both triangles: swapping the left and right corners (texture
+    // coordinates with them) restores the winding and keeps the mirrored image.
+    if ((flags & DRAW_SCALE) && (DrawState.scaleX < 0.0f) != (DrawState.scaleY < 0.0f)) {
+        std::swap(QuadVertices[0], QuadVertices[2]);
+        std::swap(QuadVertices[1], QuadVertices[3]);
+    }
     const bool rotate = flags & DRAW_ROTATE;
     if (rotate) {
         const float radians = DrawState.angle * 3.1415927f * 0.0055555557f;
@@ -66,12 +74,18 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
         return;
     }
 
-    const D3DTLVERTEX& topLeft = QuadVertices[1];
-    const D3DTLVERTEX& bottomRight = QuadVertices[2];
-    // Bounds are the pixels whose centres the shifted corners enclose.
+    // Vertices 1 and 2 are opposite corners; mirroring may have put either one
+    // on the left or on top. Bounds are the pixels whose centres the shifted
+    // corners enclose.
+    const D3DTLVERTEX& a = QuadVertices[1];
+    const D3DTLVERTEX& b = QuadVertices[2];
+    const D3DTLVERTEX& leftmost = a.sx <= b.sx ? a : b;
+    const D3DTLVERTEX& rightmost = a.sx <= b.sx ? b : a;
+    const D3DTLVERTEX& topmost = a.sy <= b.sy ? a : b;
+    const D3DTLVERTEX& bottommost = a.sy <= b.sy ? b : a;
     PixelRect bounds;
     if (!rotate) {
-        bounds = CoveredPixels(topLeft.sx, topLeft.sy, bottomRight.sx, bottomRight.sy);
+        bounds = CoveredPixels(leftmost.sx, topmost.sy, rightmost.sx, bottommost.sy);
     } else {
         float minX = QuadVertices[0].sx, maxX = minX, minY = QuadVertices[0].sy, maxY = minY;
         for (const D3DTLVERTEX& v : QuadVertices) {
@@ -89,8 +103,8 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
         SubmitQuad(QuadVertices);
         return;
     }
-    const QuadSpan span{topLeft.sx, bottomRight.sx, topLeft.sy, bottomRight.sy,
-                        topLeft.tu, bottomRight.tu, topLeft.tv, bottomRight.tv};
+    const QuadSpan span{leftmost.sx, rightmost.sx, topmost.sy, bottommost.sy,
+                        leftmost.tu, rightmost.tu, topmost.tv, bottommost.tv};
     CutQuad(ClippedVertices, inside, span, -kPixelCentreShift);
     SubmitQuad(ClippedVertices);
 }

@@ -1,6 +1,7 @@
 // render/Quad.h: what every textured quad shares. Corner order 0 bottom-left,
 // 1 top-left, 2 bottom-right, 3 top-right: as a strip the first triangle runs
-// clockwise on screen, so a quad mirrored on one axis is culled.
+// clockwise on screen, the winding the device draws (a quad mirrored on one axis
+// has its left and right corners swapped to keep it).
 #pragma once
 
 #include <cstdint>

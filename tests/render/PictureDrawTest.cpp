@@ -63,8 +63,12 @@ TEST_F(PictureDrawTest, ScaleRotationAndMirroringAboutThePivot) {
          [](float px, float py) { return std::pair{320 + 2 * (px - 32), 240 + 0.5f * (py - 16)}; }},
         {"mirrored on both axes is turned", DRAW_SCALE, -1, -1, 0, true, 288, 224, 352, 256,
          [](float px, float py) { return std::pair{320 - (px - 32), 240 - (py - 16)}; }},
-        {"mirrored on x is culled", DRAW_SCALE, -1, 1, 0, false, 0, 0, 0, 0, nullptr},
-        {"mirrored on y is culled", DRAW_SCALE, 1, -1, 0, false, 0, 0, 0, 0, nullptr},
+        {"mirrored on x", DRAW_SCALE, -1, 1, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{320 - (px - 32), 240 + (py - 16)}; }},
+        {"mirrored on y", DRAW_SCALE, 1, -1, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{320 + (px - 32), 240 - (py - 16)}; }},
+        {"mirrored on x, scaled 2 and rotated 90", DRAW_SCALE | DRAW_ROTATE, -2, 1, 90, true, 304, 176, 336, 304,
+         [](float px, float py) { return std::pair{320 - (py - 16), 240 - 2 * (px - 32)}; }},
         {"scale without the flag", 0, 2, 2, 0, true, 288, 224, 352, 256,
          [](float px, float py) { return std::pair{288 + px, 224 + py}; }},
         {"scale then rotate 180", DRAW_SCALE | DRAW_ROTATE, 2, 1, 180, true, 256, 224, 384, 256,
@@ -183,6 +187,10 @@ TEST_F(PictureDrawTest, PixelCentresSampleTexelCentres) {
         {"scale 1 x 2", DRAW_SCALE, 1, 2, false, false},
         {"mirrored on both axes", DRAW_SCALE, -1, -1, false, false},
         {"mirrored on both axes, bilinear", DRAW_SCALE, -1, -1, true, false},
+        {"mirrored on x", DRAW_SCALE, -1, 1, false, false},
+        {"mirrored on y, scale 2", DRAW_SCALE, 1, -2, false, false},
+        {"mirrored on x cut by the clip", DRAW_SCALE, -1, 1, true, true},
+        {"mirrored on both axes, scale 3, cut by the clip", DRAW_SCALE, -3, -3, false, true},
         {"1:1 cut by the clip", 0, 1, 1, false, true},
         {"1:1 bilinear cut by the clip", 0, 1, 1, true, true},
         {"scale 2 x 3 cut by the clip", DRAW_SCALE, 2, 3, false, true},
@@ -244,7 +252,6 @@ TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
         {"below the clip", 0, 0, 640, 50, 0, 1, 1},
         {"touching the clip's edge", 164, 100, 100, 100, 0, 1, 1},
         {"all-zero clip", 0, 0, 0, 0, 0, 1, 1},
-        {"mirrored on both axes", 0, 0, 640, 480, DRAW_SCALE, -1, -1},  // a box of negative size
         {"rotated, outside", 400, 0, 100, 480, DRAW_ROTATE, 1, 1},
     };
     const int32_t picture = MakePicture(64, 32, Blocks);
