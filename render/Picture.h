@@ -1,6 +1,6 @@
-// image/Picture.h: what the host draws. A picture of any size is held as a grid
+// render/Picture.h: what the host draws. A picture of any size is held as a grid
 // of tile textures, each within the device's maximum texture size, addressed by
-// a PictureTable handle.
+// a PictureTable handle; drawing hands each tile to DrawTile.
 #pragma once
 
 #include <cstdint>

@@ -6,9 +6,9 @@
 
 #include "device/DeviceState.h"
 #include "image/HandleTable.h"
-#include "image/Picture.h"
 #include "image/Texture.h"
 #include "render/DrawHarness.h"
+#include "render/Picture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// image/Picture.cpp: tiling pictures over textures and the picture slots. The
+// render/Picture.cpp: tiling pictures over textures and the picture slots. The
 // tile grid is fixed at creation; updates only replace pixels.
-#include "image/Picture.h"
+#include "render/Picture.h"
 
 #include <algorithm>
 #include <exception>
