@@ -13,6 +13,7 @@
 #include "text/GlyphCache.h"
 #include "text/LineBreak.h"
 #include "text/Markup.h"
+#include "text/TextTables.h"
 
 #include <new>
 
@@ -137,26 +138,29 @@ HRESULT D3DDisplay::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 // ---- text ------------------------------------------------------------------------
+// The text code works in the module-wide scratch records, named here and handed down.
 int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t color, int32_t size) {
-    return ::DrawText(Text(), x, y, text, color, size);
+    return ::DrawText(Text(), ScratchGlyphs(), x, y, text, color, size);
 }
 int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                 int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
-    return ::DrawTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, color, align);
+    return ::DrawTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
+                         align);
 }
 int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                       int32_t size, int32_t lineSpacing, uint32_t align) {
-    return ::DrawMarkedTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, align);
+    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing,
+                               align);
 }
 uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) { return ::SetTextColor(textColors, index, color); }
 int32_t D3DDisplay::SetFontStyle(int32_t style) { return ::SetFontStyle(fontStyle, style); }
 void D3DDisplay::ParseMarkup(const char* text, char* plain) { ::ParseMarkup(text, plain); }
 int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width,
                                 int32_t* height) {
-    return ::MeasureText(text, size, lineSpacing, width, height);
+    return ::MeasureText(LineList, text, size, lineSpacing, width, height);
 }
 int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
-    return ::WrapText(text, boxWidth, size, lineSpacing);
+    return ::WrapText(LineList, text, boxWidth, size, lineSpacing);
 }
 uint32_t D3DDisplay::GetTextColor(int32_t index) { return ::GetTextColor(textColors, index); }
 

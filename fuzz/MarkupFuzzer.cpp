@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole.compare(0, bounded, out.data()) != 0) Fail("cut text is not a prefix");
     CheckControls(whole.size());
 
-    const int32_t height = WrapText(whole.c_str(), width, fontSize, spacing);
+    const int32_t height = WrapText(LineList, whole.c_str(), width, fontSize, spacing);
     const int32_t maxChars = fontSize >= 2 ? width / (fontSize / 2) : 0;
     if (maxChars < 2) {
         if (height != 0) Fail("wrap of a too narrow box gave lines");
@@ -81,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (joined != expected) Fail("lines are not the text");
     }
     int32_t w = 0, h = 0;
-    if (MeasureText(whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
+    if (MeasureText(LineList, whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
     if (fontSize >= 2 && w < 0) Fail("negative width");
     return 0;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "device/dx.h"
 #include "image/HandleTable.h"
@@ -176,3 +177,18 @@ void ReleaseGlyphCaches() {
         FreeCells(cache);
     }
 }
+
+namespace {
+
+// At unload the caches give back their cells, largest size first. Their atlas
+// textures are the texture table's (Close releases them while a device exists).
+// GlyphCaches needs no construction or destruction of its own, so it is still
+// there when this runs, whatever the order of the files.
+static_assert(std::is_trivially_destructible_v<GlyphCache>);
+struct CacheCellsAtUnload {
+    ~CacheCellsAtUnload() {
+        for (int i = GLYPH_CACHE_COUNT - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
+    }
+} cacheCellsAtUnload;
+
+}  // namespace
