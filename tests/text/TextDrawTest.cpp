@@ -248,6 +248,19 @@ TEST_F(TextTest, MarkedBoxDrawsEachRunInItsColour) {
     EXPECT_GT(greenInk, 20);
 }
 
+TEST_F(TextTest, MarkedTextKeepsACharacterWhoseSecondByteIsATilde) {
+    // 0x81 0x7E is one character; the "C1" after it is text, not a colour control.
+    const char text[] = "\x81\x7E" "C1ab";
+    const SheetGlyph glyph = ReadGlyph("res/GBK16.bmp", 16, 0x817E);
+    ASSERT_EQ(glyph.pixels.size(), 256u);
+    ASSERT_NE(std::count(glyph.pixels.begin(), glyph.pixels.end(), 1), 0) << "the sheet draws the character";
+    display->SetTextColor(1, 0xFFFF0000);
+    const auto marked = DrawFrame([&] { display->DrawMarkedTextBox(10, 10, 300, 100, text, 16, 0, 0); });
+    const auto plain = DrawFrame([&] { display->DrawText(10, 10, text, kWhite, 16); });
+    EXPECT_TRUE(SameFrame(marked, plain, "tilde-trail"));
+    EXPECT_FALSE(InkIn(marked, 10, 10, 26, 26).empty()) << "the character itself";
+}
+
 TEST_F(TextTest, MarkedColourCarriesToTheNextLine) {
     display->SetTextColor(0, 0xFF0000FF);
     display->SetTextColor(1, 0xFFFFFF00);
