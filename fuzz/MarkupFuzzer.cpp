@@ -1,7 +1,7 @@
 // fuzz/MarkupFuzzer.cpp: any bytes as marked-up text, parsed and wrapped. The
 // parse stays within its buffers and keeps ordered positions inside the plain
-// text, never inside a double-byte character; the wrap's lines hold at most the width's bytes and, with the line feeds
-// between them, are the plain text again.
+// text, never inside a double-byte character; the wrap's lines hold at most the
+// width's bytes and, with the line feeds between them, are the plain text again.
 //
 // Input: width (2 bytes), size (1 byte, signed), spacing (1 byte, signed),
 // output capacity (2 bytes), then the text.
