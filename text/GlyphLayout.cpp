@@ -8,7 +8,9 @@
 void TextToCodes(const GlyphRun& run, const char* text) {
     int32_t count = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
-    while (*p && count < GLYPH_STRING_MAX) {
+    // The count first: a text cut after its last drawn character need not be
+    // readable beyond it.
+    while (count < GLYPH_STRING_MAX && *p) {
         if (*p < 0x81) {
             run.codes[count++] = *p++;
         } else if (p[1] == 0) {

@@ -5,7 +5,10 @@
 // are exact.
 #include "tests/text/TextFixture.h"
 
+#include <cstring>
 #include <memory>
+
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "image/HandleTable.h"
@@ -14,6 +17,7 @@
 #include "text/BitmapFont.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphReader.h"
+#include "text/TextTables.h"
 
 namespace {
 
@@ -162,6 +166,20 @@ TEST_F(TextTest, ALongLineIsCutAfter256Characters) {
     StartTrace();
     DrawFrame([&] { display->DrawText(0, 0, std::string(300, 'i').c_str(), kWhite, 12); });
     EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), 256);
+}
+
+TEST_F(TextTest, A256ByteTextWithoutItsZeroIsNotReadPast) {
+    // The text ends where readable memory ends: byte 257 would be a fault.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto* map = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(map + page, page, PROT_NONE), 0);
+    char* text = map + page - GLYPH_STRING_MAX;
+    std::memset(text, 'i', GLYPH_STRING_MAX);
+    StartTrace();
+    DrawFrame([&] { EXPECT_EQ(display->DrawText(0, 0, text, kWhite, 12), 0); });
+    EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), GLYPH_STRING_MAX);
+    munmap(map, 2 * page);
 }
 
 // ---- boxes -------------------------------------------------------------------------
