@@ -394,6 +394,40 @@ TEST_F(TextTest, ALineFromOneAtlasBindsItOnceAndDrawsOncePerGlyph) {
     EXPECT_EQ(display->EndScreen(), 0);
 }
 
+TEST_F(TextTest, AFailedGlyphUploadIsTriedAgainByTheNextDraw) {
+    // The first glyph's upload fails at its lock or at its unlock. It is not
+    // drawn (its cell holds nothing trustworthy), the second glyph still is, and
+    // the next frame draws both as a clean atlas would.
+    const std::string text = std::string(kZhong) + kWen;
+    const auto want = DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); });
+    ASSERT_FALSE(InkIn(want, 10, 10, 22, 22).empty());
+    ASSERT_FALSE(InkIn(want, 22, 10, 34, 22).empty());
+    const struct {
+        const char* method;
+        HRESULT result;
+    } faults[] = {{"IDirectDrawSurface4::Lock", DDERR_SURFACELOST}, {"IDirectDrawSurface4::Unlock", DDERR_GENERIC}};
+    for (const auto& fault : faults) {
+        Boot();  // fresh atlases
+        StartTrace();
+        softdx::FailCall(fault.method, fault.result);
+        const auto failed = DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); });
+        EXPECT_TRUE(InkIn(failed, 10, 10, 22, 22).empty()) << fault.method << ": the failed glyph is not drawn";
+        int wrong = 0;
+        for (int y = 10; y < 22; ++y)
+            for (int x = 22; x < 34; ++x) wrong += failed.at(x, y) != want.at(x, y);
+        EXPECT_EQ(wrong, 0) << fault.method << ": the next glyph uploads";
+        EXPECT_TRUE(SameFrame(DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); }), want,
+                              fault.method))
+            << "the next draw uploads the glyph again";
+
+        int locked = 0;
+        for (const softdx::TraceCall& call : softdx::Trace())
+            locked += call.method == "IDirectDrawSurface4::Lock" && call.object == "texture" && call.result == 0;
+        EXPECT_EQ(Count("IDirectDrawSurface4::Unlock", "texture"), locked + (fault.result == DDERR_GENERIC))
+            << fault.method << ": every lock has its unlock, a failed one tried again";
+    }
+}
+
 TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     char root[4096];
     ASSERT_NE(getcwd(root, sizeof root), nullptr);
