@@ -5,5 +5,6 @@
 
 #include <cstdio>
 
-// The file opened for binary reading, or null.
+// The file opened for binary reading, or null. Only a regular file is opened:
+// a FIFO, device or folder of that name reads as no file, at once.
 std::FILE* OpenSheetFile(const char* path);

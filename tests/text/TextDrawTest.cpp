@@ -6,9 +6,11 @@
 #include "tests/text/TextFixture.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "image/HandleTable.h"
@@ -444,6 +446,32 @@ TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     EXPECT_EQ(display->OpenWindowed(window, 0), 0);
     const auto drawn = DrawFrame([&] { EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 0); });
     EXPECT_GT(InkCount(drawn), 10);
+}
+
+TEST_F(TextTest, OnlyRegularFilesAreReadAsSheets) {
+    // Sheets named right that are no files to read: a FIFO (opening it would wait
+    // for a writer that never comes), a folder and a device. They read as missing;
+    // the fourth, a link to the real sheet, opens.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    const std::string res = elsewhere.File("res");
+    std::filesystem::create_directories(res + "/GBK16.bmp");
+    ASSERT_EQ(mkfifo((res + "/GBK12.bmp").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", res + "/GBK12Y.bmp");
+    std::filesystem::create_symlink(std::string(root) + "/res/GBK16Y.bmp", res + "/GBK16Y.bmp");
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    const HRESULT opened = display->OpenWindowed(window, 0);
+    ASSERT_EQ(chdir(root), 0);
+    EXPECT_EQ(opened, 0);
+    DrawFrame([&] {
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "FIFO";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 1) << "folder";
+        display->SetFontStyle(1);
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "device";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 0) << "link to a regular file";
+        display->SetFontStyle(0);
+    });
 }
 
 TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
