@@ -15,7 +15,11 @@
 #include "text/Markup.h"
 #include "text/TextTables.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 
 IDisplay* CurrentDisplay = nullptr;
 
@@ -32,6 +36,11 @@ extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
     delete static_cast<D3DDisplay*>(display);
     // A newer display stays current when an older one goes.
     if (CurrentDisplay == display) CurrentDisplay = nullptr;
+}
+
+extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return display ? static_cast<D3DDisplay*>(display)->FontSheetPath(index, buffer, size) : -1;
 }
 
 D3DDisplay::~D3DDisplay() = default;
@@ -82,6 +91,18 @@ void D3DDisplay::CloseFonts() {
     CloseFont(smallFonts[1]);
     CloseFont(largeFonts[1]);
     ReleaseGlyphCaches();
+}
+
+int32_t D3DDisplay::FontSheetPath(int32_t index, char* buffer, int32_t size) const {
+    const BitmapFont* inOpenOrder[] = {&smallFonts[0], &largeFonts[0], &smallFonts[1], &largeFonts[1]};
+    if (index < 0 || index >= int32_t(std::size(inOpenOrder))) return -1;
+    const std::string& path = ::FontSheetPath(*inOpenOrder[index]);
+    if (buffer && size > 0) {
+        const size_t copied = std::min(path.size(), size_t(size) - 1);
+        std::memcpy(buffer, path.data(), copied);
+        buffer[copied] = 0;
+    }
+    return int32_t(std::min<size_t>(path.size(), INT32_MAX));
 }
 
 // Every picture still in the picture table, handle by handle from 1 upward.

@@ -51,6 +51,11 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
 
 void CloseFont(BitmapFont&) {}
 
+const std::string& FontSheetPath(const BitmapFont& font) {
+    static const std::string none;
+    return font.style >= 0 ? font.renderer.reader.sheet.path : none;
+}
+
 int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, const char* text, uint32_t color,
                    float scale) {
     if (font.style < 0 || font.atlasSize <= 0) return 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/FontRenderer.h"
 #include "text/FontTable.h"
@@ -27,6 +28,10 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
 
 // Leaves the font as it is: still open, its sheet open, its glyphs kept.
 void CloseFont(BitmapFont& font);
+
+// Where the open font's sheet was found (see SheetFile.h); empty while the font
+// is not open.
+const std::string& FontSheetPath(const BitmapFont& font);
 
 // Draws one line at (x, y) scaled from the font's pixel size, laid out in run.
 // 1 when the font is not open, else 0.

@@ -448,6 +448,33 @@ TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     EXPECT_GT(InkCount(drawn), 10);
 }
 
+TEST_F(TextTest, TheDisplayReportsWhereItFoundEachSheet) {
+    const char* sheets[] = {"res/GBK12.bmp", "res/GBK16.bmp", "res/GBK12Y.bmp", "res/GBK16Y.bmp"};
+    char path[64];
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), int32_t(std::strlen(sheets[i])));
+        EXPECT_STREQ(path, sheets[i]);
+    }
+    EXPECT_EQ(GetFontSheetPath(display, 0, path, 5), 13) << "the whole length, the path cut to the buffer";
+    EXPECT_STREQ(path, "res/");
+    EXPECT_EQ(GetFontSheetPath(display, 3, nullptr, 0), 14) << "the length alone";
+    for (int32_t index : {-1, 4, INT32_MIN}) EXPECT_EQ(GetFontSheetPath(display, index, path, sizeof path), -1);
+    EXPECT_EQ(GetFontSheetPath(nullptr, 0, path, sizeof path), -1);
+    EXPECT_STREQ(path, "");
+
+    // Opened again where no sheet is to be found: none is reported.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    EXPECT_EQ(display->OpenWindowed(window, 0), 0);
+    ASSERT_EQ(chdir(root), 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), 0) << i;
+        EXPECT_STREQ(path, "");
+    }
+}
+
 TEST_F(TextTest, OnlyRegularFilesAreReadAsSheets) {
     // Sheets named right that are no files to read: a FIFO (opening it would wait
     // for a writer that never comes), a folder and a device. They read as missing;
