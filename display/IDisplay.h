@@ -103,4 +103,21 @@ D3DDISPLAY_API IDisplay* CreateDisplayDXD3D();
 D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
 }
 
+// ---- where the font sheets were found ---------------------------------------------
+// An open succeeds without its font sheets, and text then draws nothing; this
+// says which sheets the last open of a display found, and where. Each is looked
+// for as res/<name> under the current folder, then in the module's own sheet
+// folder: <prefix>/share/d3ddisplay/res beside the installed library, or the
+// res folder beside d3ddisplay.dll.
+//   index: 0 GBK12.bmp (12 pixels), 1 GBK16.bmp (16 pixels),
+//          2 GBK12Y.bmp (12 pixels, style 1), 3 GBK16Y.bmp (16 pixels, style 1)
+// Result: the length of the path the sheet was opened by, which is copied into
+// buffer, zero-terminated and cut to size - 1 bytes (buffer may be null when size
+// is 0); 0, with buffer "", when that sheet was not found or the display was
+// never opened; -1 for a null display or an index outside 0..3. display is one
+// made by CreateDisplayDXD3D.
+extern "C" {
+D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size);
+}
+
 #endif  // D3DDISPLAY_IDISPLAY_H
