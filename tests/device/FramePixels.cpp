@@ -174,4 +174,54 @@ TEST_F(DeviceTest, NoSceneStaysOpenIntoTheNextFrame) {
     EXPECT_EQ(softdx::CaptureWindow(window).at(5, 5), 0xFFC08040u);
 }
 
+// The smooth-filter flag outlives the device: the device a restore or a new
+// open makes filters as the flag says, in the trace and on the screen.
+TEST_F(DeviceTest, SmoothFilterReachesEveryNewDevice) {
+    auto checker = [&] {
+        Image* image = CreateImage(2, 2, IMAGE_ARGB8888);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = (x ^ y) ? 0xFFFFFFFF : 0xFF000000;
+        const int32_t picture = display->CreatePicture(image);
+        DestroyImage(&image);
+        return picture;
+    };
+    auto filterCalls = [] {
+        int linear = 0;
+        for (const softdx::TraceCall& call : softdx::Trace())
+            linear += call.method == "IDirect3DDevice3::SetTextureStageState" && call.arg("stage") == 0 &&
+                      (call.arg("state") == double(D3DTSS_MINFILTER) || call.arg("state") == double(D3DTSS_MAGFILTER)) &&
+                      call.arg("value") == 2;
+        return linear;
+    };
+    auto magnified = [&](int32_t picture) {
+        EXPECT_EQ(display->BeginScreen(), 0);
+        EXPECT_EQ(display->Clear(0xFF000000), 0);
+        display->SetDrawScale(16.0f, 16.0f);
+        display->DrawPicture(0, 0, picture, DRAW_SCALE, 0xFFFFFFFF);
+        EXPECT_EQ(display->EndScreen(), 0);
+        return softdx::CaptureWindow(window).pixels;
+    };
+
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    int32_t picture = checker();
+    const std::vector<uint32_t> point = magnified(picture);
+    display->SetSmoothFilter(true);
+    const std::vector<uint32_t> smooth = magnified(picture);
+    ASSERT_NE(smooth, point) << "filtering shows no difference in this scene";
+
+    softdx::LoseSurfaces();
+    StartTrace();
+    EXPECT_EQ(magnified(picture), smooth) << "after a restore";
+    EXPECT_EQ(filterCalls(), 2) << "the restore's new device is told";
+
+    ASSERT_EQ(display->Close(), 0);
+    StartTrace();
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(filterCalls(), 2) << "the new open's device is told";
+    picture = checker();
+    EXPECT_EQ(magnified(picture), smooth) << "after a new open";
+    display->SetDrawScale(1.0f, 1.0f);
+}
+
 }  // namespace
