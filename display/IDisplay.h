@@ -47,6 +47,8 @@ public:
     virtual int32_t IsWindowed() = 0;                                         // 0
     virtual int16_t GetScreenWidth() = 0;                                     // 1
     virtual int16_t GetScreenHeight() = 0;                                    // 2
+    // One display is open at a time: opening while another display is open (or
+    // partly open) returns E_FAIL and leaves that one as it is.
     virtual HRESULT OpenFullScreen(HWND window, int32_t mode) = 0;            // 3
     virtual HRESULT OpenWindowed(HWND window, int32_t mode) = 0;              // 4
     virtual HRESULT Reserved5() = 0;                                          // 5
