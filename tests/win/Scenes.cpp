@@ -462,6 +462,22 @@ constexpr Scene kScenes[] = {
     {"text_boxes", "DrawTextBox alignment, DrawMarkedTextBox colour and style", TextBoxes},
 };
 
+// A colour no scene clears to. Only a clear: a drawn block would take whatever
+// blend state the scene before left, which is the scenes' business, not the marker's.
+constexpr uint32_t kMarkerColor = 0xFF123456u;
+
 }  // namespace
 
 std::span<const Scene> Scenes() { return kScenes; }
+
+void PresentMarker(IDisplay& display) {
+    display.Clear(kMarkerColor);
+    if (display.BeginScreen() == 0) display.EndScreen();
+}
+
+bool IsMarker(const FramePixels& frame) {
+    if (frame.width != kSceneWidth || frame.height != kSceneHeight) return false;
+    for (uint32_t p : frame.pixels)
+        if (p != kMarkerColor) return false;
+    return true;
+}
