@@ -8,7 +8,7 @@
 
 #include "device/DrawState.h"
 #include "device/Primitives.h"
-#include "image/Picture.h"
+#include "render/Picture.h"
 #include "text/FontTable.h"
 #include "text/GlyphCache.h"
 #include "text/LineBreak.h"
@@ -92,7 +92,7 @@ HRESULT D3DDisplay::BeginScreen() { return device.BeginScreen(); }
 HRESULT D3DDisplay::EndScreen() { return device.EndScreen(); }
 
 // ---- pictures --------------------------------------------------------------------
-// Served by image/Picture.cpp; the ignored pair of UpdatePicture goes no further.
+// Served by render/Picture.cpp; the ignored pair of UpdatePicture goes no further.
 int32_t D3DDisplay::CreatePicture(Image* image) { return ::CreatePicture(image); }
 int32_t D3DDisplay::CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
     return ::CreateBlankPicture(width, height, format);
