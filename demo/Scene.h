@@ -30,7 +30,7 @@ enum SceneImageIndex : int {
     kGemImage,       // 32 x 32 silver gem, 1-bit alpha, tinted when drawn
     kSparkImage,     // 32 x 32 white glow, 4-bit alpha, drawn additive
     kPanelImage,     // 256 x 80 steel panel, no transparency, drawn opaque
-    kTilesImage,     // 32 x 32 floor tile of the clipped scrolling area
+    kFloorImage,     // 32 x 32 floor tile of the clipped scrolling area
     kSceneImageCount
 };
 
