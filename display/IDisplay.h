@@ -40,9 +40,10 @@ struct FloatPoint {
 
 class D3DDISPLAY_API IDisplay {
 public:
-    IDisplay() = default;
-    IDisplay(const IDisplay&) {}
-    IDisplay& operator=(const IDisplay&) { return *this; }
+    // Defined in the module, not inline, so that the DLL exports them with the class.
+    IDisplay();
+    IDisplay(const IDisplay&);
+    IDisplay& operator=(const IDisplay&);
 
     virtual int32_t IsWindowed() = 0;                                         // 0
     virtual int16_t GetScreenWidth() = 0;                                     // 1
