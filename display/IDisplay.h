@@ -16,7 +16,7 @@
 // DrawTextA or DrawTextW explicitly.
 #undef DrawText
 #else
-#include <softdx/dx6.h>  // HWND and HRESULT come from the platform
+#include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
 #include <d3ddisplay/Image.h>
@@ -104,6 +104,11 @@ extern "C" {
 D3DDISPLAY_API IDisplay* CreateDisplayDXD3D();
 // Destroys a display made by CreateDisplayDXD3D; call Close first. Null does nothing.
 D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
+// The name of a result that a slot returns, as the platform's headers spell it:
+// "S_OK", "E_FAIL", "DDERR_SURFACELOST", "D3DERR_TEXTURE_CREATE_FAILED", ...
+// Values it does not know give their hexadecimal form ("0x88760999"), in a buffer
+// of the calling thread that the next call replaces. Never null.
+D3DDISPLAY_API const char* D3DResultName(HRESULT result);
 }
 
 // ---- where the font sheets were found ---------------------------------------------
