@@ -9,7 +9,8 @@
 // re-runs itself under valgrind for that).
 //
 //   bench_table [--frames N] [--rounds R] [--callgrind] [--only SUBSTRING]
-//   bench_table --one <scene index> <peer name> <frames>   (what callgrind runs)
+//   bench_table --one <scene index> <peer name> <frames> [<threads>]   (what callgrind runs; 1 thread
+//                                                                   unless given)
 #include <softdx/host.h>
 
 #include <algorithm>
@@ -109,7 +110,6 @@ const Target kTargets[] = {
 };
 
 std::unique_ptr<Peer> MakePeer(const std::string& name) {
-    softdx::SetThreadCount(1);  // what callgrind counts: one thread's instructions
     if (name == "softdx-display") return MakeDisplayPeer();
     if (name == "softdx") return MakeSoftdxPeer();
     if (name == "softdx-raster") return MakeRasterPeer();
@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
     bool callgrind = false;
     std::string only;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--one") && i + 3 < argc) return RunOne(std::atoi(argv[i + 1]), argv[i + 2], std::atoi(argv[i + 3]));
+        if (!std::strcmp(argv[i], "--one") && i + 3 < argc) {
+            softdx::SetThreadCount(i + 4 < argc ? std::atoi(argv[i + 4]) : 1);
+            return RunOne(std::atoi(argv[i + 1]), argv[i + 2], std::atoi(argv[i + 3]));
+        }
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--callgrind")) callgrind = true;
