@@ -21,17 +21,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "raster/Shader.h"
+#include "raster/FastPath.h"
 
 namespace softdx::raster {
 
-inline constexpr int kTileSize = 64;                 // pixels a side; measured (32 and 128 were slower)
+// Pixels. Measured on 2000 sprites of 32 x 32 at 800 x 600: 128 x 32 beat 64 x 64,
+// 32 x 32, 128 x 128 and 256 x 16 at 1, 2 and 8 threads (fewer pieces per sprite
+// than small tiles, more rows to share out than tall ones).
+inline constexpr int kTileWidth = 128, kTileHeight = 32;
 inline constexpr size_t kArenaVertices = 1 << 15;    // 1 MB of vertices a batch
 inline constexpr size_t kMaxCommands = 1 << 14;      // a batch
 inline constexpr size_t kMaxBinEntries = 1 << 19;    // a batch
-inline constexpr size_t kHandOverCommands = 384;     // a batch this big goes to the pool while the next records
+inline constexpr size_t kHandOverCommands = 1024;     // a batch this big goes to the pool while the next records
+inline constexpr size_t kAloneCommands = 64;          // a flush of fewer is drawn by the caller alone
 inline constexpr int kMaxShares = 64;                 // ThreadCount() at most
 
 class CommandList {
@@ -80,6 +85,10 @@ private:
         } cursors[kMaxShares];                   // the next tile of each share to take
         int shares = 1;
         std::vector<const uint8_t*> textures;
+        // A quad's selector answers, settled by the first tile that draws it and kept
+        // for the others (state: 0 not yet, 1 being settled, 2 ready).
+        mutable std::vector<QuadPlan> plans;
+        std::unique_ptr<std::atomic<uint8_t>[]> planned;
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded

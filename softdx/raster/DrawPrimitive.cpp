@@ -96,12 +96,12 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
 }
 
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool lastPixel, D3DPRIMITIVETYPE type,
-                  const D3DTLVERTEX* v, size_t count, const Rect& area) {
+                  const D3DTLVERTEX* v, size_t count, const Rect& area, bool fastQuads) {
     const Rect clip{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),
                     std::min(area.bottom, target.height)};
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     ChunkData chunk;
-    const bool general = !FastPathsOn();
+    const bool general = !fastQuads || !FastPathsOn();
     switch (type) {
     case D3DPT_POINTLIST:
         for (size_t i = 0; i < count; ++i) DrawPoint(target, sh, v[i], clip, chunk);

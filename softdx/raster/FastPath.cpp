@@ -11,8 +11,21 @@
 namespace softdx::raster {
 
 namespace {
-std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (the environment is read at the first draw)
-std::atomic<uint64_t> g_fastDraws{0};
+// Read by every drawing thread for every primitive: a cache line of its own.
+alignas(64) std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (the environment is read at the first draw)
+
+// The count of fast draws, one slot a thread (a shared counter would have the
+// drawing threads fight over its cache line at every primitive).
+constexpr int kSlots = 128;
+struct alignas(64) Slot {
+    std::atomic<uint64_t> draws{0};
+};
+Slot g_fastDraws[kSlots];
+std::atomic<int> g_nextSlot{0};
+Slot& MySlot() {
+    thread_local Slot* slot = &g_fastDraws[g_nextSlot.fetch_add(1) % kSlots];
+    return *slot;
+}
 
 bool GeneralFromEnvironment() {
     const char* e = std::getenv("SOFTDX_GENERAL");
@@ -35,8 +48,12 @@ bool ForceGeneral() {
 
 bool FastPathsOn() { return !ForceGeneral(); }
 
-void CountFastDraw() { g_fastDraws.fetch_add(1, std::memory_order_relaxed); }
-uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
+void CountFastDraw() { MySlot().draws.fetch_add(1, std::memory_order_relaxed); }
+uint64_t FastPathDraws() {
+    uint64_t n = 0;
+    for (const Slot& s : g_fastDraws) n += s.draws.load(std::memory_order_relaxed);
+    return n;
+}
 
 LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
     // One colour along the whole line: each pixel a one-pixel solid span.

@@ -55,6 +55,17 @@ enum class QuadKernel : uint8_t {
     Stepped,          // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
 };
 QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m);
+// All of the selector's answers for one quad, settled once and kept by a command
+// for every tile it is drawn in.
+struct QuadPlan {
+    enum class Verdict : uint8_t { General, Empty, Fast } verdict = Verdict::General;
+    QuadKernel kernel = QuadKernel::Stepped;
+    QuadShape q;
+    TexelMap m;
+};
+QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                  DWORD cullMode);
+
 // Draws the quad's pixels inside clip (within the target) with the kernel.
 void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, const QuadShape& q, const TexelMap& m,
              const Rect& clip, ChunkData& chunk);

@@ -333,6 +333,19 @@ void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, con
     else kQuadKernels[int(kernel)](p);
 }
 
+QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                  DWORD cullMode) {
+    QuadPlan p;
+    if (!QualifyQuad(target, sh, type, v, cullMode, &p.q)) return p;
+    p.verdict = QuadPlan::Verdict::Empty;
+    if (p.q.empty) return p;
+    p.verdict = QuadPlan::Verdict::General;
+    if (!MapTexels(sh, p.q, v, &p.m)) return p;
+    p.verdict = QuadPlan::Verdict::Fast;
+    p.kernel = ChooseQuadKernel(sh, p.q, p.m);
+    return p;
+}
+
 bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
                  DWORD cullMode, const Rect& clip, ChunkData& chunk) {
     QuadShape q;

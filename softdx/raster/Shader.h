@@ -135,8 +135,10 @@ const Shader* ResolveShader(const DrawState& state, Format target);
 bool SameDrawState(const DrawState& a, const DrawState& b);
 
 // DrawPrimitive with the state already resolved; only pixels inside clip.
+// fastQuads false: a quad the selector already turned down is not asked about again.
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
-                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip);
+                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip,
+                  bool fastQuads = true);
 
 // Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
 // c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.

@@ -6,6 +6,7 @@
 #include "raster/ThreadPool.h"
 
 #include <emmintrin.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +78,7 @@ private:
         threads_.clear();
     }
     void Work(int index, uint64_t seen) {
+        pthread_setname_np(pthread_self(), "softdx-draw");  // as profilers and debuggers show it
         for (;;) {
             SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
             std::unique_lock<std::mutex> lock(mutex_);
