@@ -8,7 +8,7 @@
 
 #include "device/DrawState.h"
 #include "device/Primitives.h"
-#include "image/Picture.h"
+#include "render/Picture.h"
 #include "text/FontTable.h"
 #include "text/GlyphCache.h"
 #include "text/LineBreak.h"
@@ -55,9 +55,13 @@ HRESULT D3DDisplay::OpenWindowed(HWND window, int32_t mode) { return Open(window
 HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
     int32_t width = 0, height = 0;
     RenderDevice::SizeForMode(mode, width, height);
+    const bool valid = RenderDevice::ValidOpenArguments(window, width, height);
+    // The device, pictures and glyph caches are one set per module: while another
+    // display holds them, opening this one would pull them from under it.
+    if (valid && device.HeldByAnother()) return E_FAIL;
     // Opening over an open (or partly open) display closes it first, pictures and
     // fonts included: their textures belong to the old device.
-    if (RenderDevice::ValidOpenArguments(window, width, height) && RenderDevice::HoldsInterfaces()) {
+    if (valid && RenderDevice::HoldsInterfaces()) {
         HRESULT closed = Close();
         if (FAILED(closed)) return closed;
     }
@@ -67,6 +71,8 @@ HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
 }
 
 HRESULT D3DDisplay::Close() {
+    // The pictures, glyph caches and interfaces are another display's to give back.
+    if (device.HeldByAnother()) return 0;
     // Textures first, then the device that made them.
     ReleaseAllPictures();
     CloseFonts();
@@ -114,7 +120,7 @@ HRESULT D3DDisplay::BeginScreen() { return device.BeginScreen(); }
 HRESULT D3DDisplay::EndScreen() { return device.EndScreen(); }
 
 // ---- pictures --------------------------------------------------------------------
-// Served by image/Picture.cpp; the ignored pair of UpdatePicture goes no further.
+// Served by render/Picture.cpp; the ignored pair of UpdatePicture goes no further.
 int32_t D3DDisplay::CreatePicture(Image* image) { return ::CreatePicture(image); }
 int32_t D3DDisplay::CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
     return ::CreateBlankPicture(width, height, format);
@@ -128,11 +134,11 @@ void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t fla
 }
 
 // ---- draw state and primitives ----------------------------------------------------
-// Served by device/DrawState.cpp and device/Primitives.cpp.
+// Served by device/DrawState.cpp, device/Primitives.cpp and the device member.
 void D3DDisplay::SetDrawPivot(float x, float y) { ::SetDrawPivot(x, y); }
 void D3DDisplay::SetDrawScale(float x, float y) { ::SetDrawScale(x, y); }
 void D3DDisplay::SetDrawAngle(float degrees) { ::SetDrawAngle(degrees); }
-bool D3DDisplay::SetSmoothFilter(bool on) { return ::SetSmoothFilter(device.SmoothFilter(), on); }
+bool D3DDisplay::SetSmoothFilter(bool on) { return device.SetSmoothFilter(on); }
 void D3DDisplay::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     ::SetClipRect(x, y, width, height);
 }

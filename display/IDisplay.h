@@ -16,7 +16,7 @@
 // DrawTextA or DrawTextW explicitly.
 #undef DrawText
 #else
-#include <softdx/dx6.h>  // HWND and HRESULT come from the platform
+#include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
 #include <d3ddisplay/Image.h>
@@ -40,13 +40,16 @@ struct FloatPoint {
 
 class D3DDISPLAY_API IDisplay {
 public:
-    IDisplay() = default;
-    IDisplay(const IDisplay&) {}
-    IDisplay& operator=(const IDisplay&) { return *this; }
+    // Defined in the module, not inline, so that the DLL exports them with the class.
+    IDisplay();
+    IDisplay(const IDisplay&);
+    IDisplay& operator=(const IDisplay&);
 
     virtual int32_t IsWindowed() = 0;                                         // 0
     virtual int16_t GetScreenWidth() = 0;                                     // 1
     virtual int16_t GetScreenHeight() = 0;                                    // 2
+    // One display is open at a time: opening while another display is open (or
+    // partly open) returns E_FAIL and leaves that one as it is.
     virtual HRESULT OpenFullScreen(HWND window, int32_t mode) = 0;            // 3
     virtual HRESULT OpenWindowed(HWND window, int32_t mode) = 0;              // 4
     virtual HRESULT Reserved5() = 0;                                          // 5
@@ -101,6 +104,11 @@ extern "C" {
 D3DDISPLAY_API IDisplay* CreateDisplayDXD3D();
 // Destroys a display made by CreateDisplayDXD3D; call Close first. Null does nothing.
 D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
+// The name of a result that a slot returns, as the platform's headers spell it:
+// "S_OK", "E_FAIL", "DDERR_SURFACELOST", "D3DERR_TEXTURE_CREATE_FAILED", ...
+// Values it does not know give their hexadecimal form ("0x88760999"), in a buffer
+// of the calling thread that the next call replaces. Never null.
+D3DDISPLAY_API const char* D3DResultName(HRESULT result);
 }
 
 // ---- where the font sheets were found ---------------------------------------------

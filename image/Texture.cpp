@@ -90,6 +90,12 @@ bool CreateSurface(Texture& texture) {
 
 }  // namespace
 
+int32_t DeviceTexelBytes(ImageFormat format) {
+    ImageFormat used = format;
+    if (!ChooseFormat(format, used)) return 0;
+    return used == IMAGE_ARGB8888 ? 4 : 2;
+}
+
 int32_t NextPowerOfTwo(int32_t n) {
     int32_t power = 1;
     while (power < n && power < (1 << 30)) power <<= 1;

@@ -59,5 +59,9 @@ void ReleaseTexture(Texture& texture);
 // Places the texture inside its picture; a bad handle does nothing.
 void SetTextureOffset(int32_t handle, float x, float y);
 
+// Bytes per texel of the surface a texture of this layout would get on the
+// device now (a 16-bit layout may fall back to 32 bits); 0 when it has none.
+int32_t DeviceTexelBytes(ImageFormat format);
+
 // The smallest power of two not below n; 1 for n <= 1.
 int32_t NextPowerOfTwo(int32_t n);
