@@ -1,14 +1,15 @@
 # The Windows release: one flat folder, as a game developer wants it.
 #   d3ddisplay.dll, d3ddisplay-demo.exe   beside each other, run from this folder
-#   lib/libd3ddisplay.dll.a               the import library (mingw-w64)
+#   libd3ddisplay-<hostkit>.dll           the hostkit libraries that build for Windows
+#   lib/lib*.dll.a                        the import libraries (mingw-w64)
 #   include/d3ddisplay/                   IDisplay.h, Image.h
 #   res/                                  the font sheets and the fonts' licences
 #   assets/                               the demo's pictures
 #   LICENSE, README-windows.txt
 # `cmake --build <dir> --target package` packs it as d3ddisplay-<version>-win32.zip
 # (i686) or -win64.zip (x86_64).
-install(TARGETS d3ddisplay RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
-install(FILES display/IDisplay.h image/Image.h DESTINATION include/d3ddisplay)
+install(TARGETS d3ddisplay ${D3D_HOSTKIT_TARGETS} RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
+install(FILES display/IDisplay.h image/Image.h DESTINATION include/d3ddisplay)  # hostkit installs its own
 install(DIRECTORY res/ DESTINATION res)
 if(TARGET d3ddisplay-demo)
   install(TARGETS d3ddisplay-demo RUNTIME DESTINATION .)

@@ -37,7 +37,7 @@ const char kUsage[] =
     "  --mode M       0: 640x480, 1: 800x600 (default), 2: 1024x768\n"
     "  --fullscreen   open the display full screen instead of in the window\n"
     "  --out DIR      write the last frame to DIR\\last-frame.png\n"
-    "Run it from the folder that holds res\\ (the font sheets) and assets\\ (its pictures).\n";
+    "It finds res\\ (the font sheets) and assets\\ (its pictures) in the current folder or beside it.\n";
 
 // GNU style: --name VALUE or --name=VALUE. -1 to run, else the exit code.
 int ParseOptions(int argc, char** argv, Options& options) {
@@ -148,10 +148,15 @@ bool ReadFrame(HWND window, bool fullScreen, int width, int height, std::vector<
     return ok;
 }
 
-// The pictures' folder: assets\ of the current directory (the release layout), else demo\assets (the tree).
+// The pictures' folder: assets\ of the current directory, then assets\ beside the exe (the release
+// layout), then demo\assets (running in the source tree).
 std::string FindAssets() {
-    for (const char* folder : {"assets", "demo\\assets"}) {
-        std::string probe = std::string(folder) + "\\" + kSceneImageFiles[0].name;
+    char exe[MAX_PATH] = {};
+    DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+    std::string beside = length > 0 && length < MAX_PATH ? std::string(exe, length) : std::string();
+    beside = beside.substr(0, beside.find_last_of("\\/") + 1) + "assets";
+    for (const std::string& folder : {std::string("assets"), beside, std::string("demo\\assets")}) {
+        std::string probe = folder + "\\" + kSceneImageFiles[0].name;
         if (GetFileAttributesA(probe.c_str()) != INVALID_FILE_ATTRIBUTES) return folder;
     }
     return "assets";
