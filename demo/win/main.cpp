@@ -189,6 +189,18 @@ int main(int argc, char** argv) {
         return Fail(std::string("cannot open the display (") + hex + "): is DirectX 6 or later installed?");
     }
 
+    // The display opens without its font sheets and then draws no text: say so.
+    const char* sheetNames[] = {"GBK12.bmp", "GBK16.bmp", "GBK12Y.bmp", "GBK16Y.bmp"};
+    std::string sheets;
+    for (int32_t i = 0; i < 4; ++i) {
+        char path[MAX_PATH] = {};
+        if (GetFontSheetPath(display, i, path, sizeof path) > 0)
+            sheets = path;
+        else
+            std::fprintf(stderr, "d3ddisplay-demo: res\\%s not found (in the current folder or beside the DLL): "
+                         "its text will not show\n", sheetNames[i]);
+    }
+
     // The scene's pictures, each in the format it asks for; the images go once the pictures are made.
     std::string assets = FindAssets(), error;
     Image* images[kSceneImageCount] = {};
@@ -248,7 +260,8 @@ int main(int argc, char** argv) {
         return Fail(std::string("close failed (") + hex + ")");
     }
     if (!saved) return 1;
-    std::printf("d3ddisplay-demo: %d frames%s%s\n", frame, options.out.empty() ? "" : ", last in ",
-                options.out.empty() ? "" : (options.out + "\\last-frame.png").c_str());
+    std::printf("d3ddisplay-demo: %d frames%s%s; font sheets from %s\n", frame, options.out.empty() ? "" : ", last in ",
+                options.out.empty() ? "" : (options.out + "\\last-frame.png").c_str(),
+                sheets.empty() ? "nowhere" : sheets.substr(0, sheets.find_last_of('\\')).c_str());
     return 0;
 }
