@@ -206,6 +206,8 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
         EXPECT_EQ(wrong, 0) << "pixels of the next frame differ from the clean run's";
         if (wrong) SaveFrame(next, fault.call.method + "-" + std::to_string(fault.nth));
         EXPECT_EQ(display->Close(), 0);
+        DestroyDisplayDXD3D(display);
+        display = nullptr;
         EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
     }
 }
