@@ -22,6 +22,7 @@ struct Sweep {
     const char* name;
     Phase phase;
     bool windowed;
+    bool hardwareDevice = true;  // false: the adapter makes only the software device
 };
 
 // One refused call: the nth call of a method since the phase began, and the
@@ -107,7 +108,9 @@ protected:
     // A machine made ready for the phase: for a restore or a frame, open with the
     // picture and one frame drawn (a restore's also with its surfaces lost).
     void Prepare() {
-        Boot();
+        softdx::Adapter adapter = softdx::DefaultAdapter();
+        adapter.hardwareDevice = GetParam().hardwareDevice;
+        Boot({}, &adapter);
         picture = 0;
         if (GetParam().phase == Phase::Open) return;
         ASSERT_EQ(Open(), 0);
@@ -138,7 +141,10 @@ protected:
             EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "a failed open's objects outlive Close";
             EXPECT_EQ(Open(), 0) << "the open after Close";
         }
-        if (phase == Phase::Open) picture = RampPicture(display);
+        if (phase == Phase::Open) {
+            picture = RampPicture(display);
+            EXPECT_NE(picture, 0);
+        }
         if (phase == Phase::Restore) display->EndScreen();
         slotStarts.clear();
         results.clear();
@@ -218,7 +224,9 @@ INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep,
                                            Sweep{"RestoreWindowed", Phase::Restore, true},
                                            Sweep{"RestoreFullScreen", Phase::Restore, false},
                                            Sweep{"FrameWindowed", Phase::Frame, true},
-                                           Sweep{"FrameFullScreen", Phase::Frame, false}),
+                                           Sweep{"FrameFullScreen", Phase::Frame, false},
+                                           Sweep{"OpenWindowedSoftwareDevice", Phase::Open, true, false},
+                                           Sweep{"RestoreFullScreenSoftwareDevice", Phase::Restore, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
