@@ -34,8 +34,8 @@ struct PlannedFault {
 };
 
 bool IsTexture(const softdx::TraceCall& call) {
-    return call.object == "texture" || (call.method == "IDirectDraw4::CreateSurface" &&
-                                        (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
+    return call.object == "texture" ||
+           (call.method == "IDirectDraw4::CreateSurface" && (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
 }
 
 // Tries that have a fallback: the hardware device (then the software one) and
@@ -46,10 +46,14 @@ bool HasFallback(const softdx::TraceCall& call) {
             (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_VIDEOMEMORY) != 0);
 }
 
-bool IsWindowFunction(const std::string& method) { return method == "GetClientRect" || method == "ClientToScreen"; }
+bool IsWindowFunction(const std::string& method) {
+    return method == "GetClientRect" || method == "ClientToScreen";
+}
 
 // What the platform answers when it refuses: window functions return FALSE.
-HRESULT Refusal(const softdx::TraceCall& call) { return IsWindowFunction(call.method) ? FALSE : kRefused; }
+HRESULT Refusal(const softdx::TraceCall& call) {
+    return IsWindowFunction(call.method) ? FALSE : kRefused;
+}
 
 // What the slot that made the refused call returns.
 HRESULT ExpectedResult(const std::string& slot, const softdx::TraceCall& call) {
@@ -81,7 +85,9 @@ int32_t RampPicture(IDisplay* display) {
 
 class FaultSweep : public DeviceTest, public ::testing::WithParamInterface<Sweep> {
 protected:
-    HRESULT Open() { return GetParam().windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0); }
+    HRESULT Open() {
+        return GetParam().windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0);
+    }
 
     softdx::Frame Capture() { return GetParam().windowed ? softdx::CaptureWindow(window) : softdx::CaptureScreen(); }
 
@@ -218,15 +224,13 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep,
-                         ::testing::Values(Sweep{"OpenWindowed", Phase::Open, true},
-                                           Sweep{"OpenFullScreen", Phase::Open, false},
-                                           Sweep{"RestoreWindowed", Phase::Restore, true},
-                                           Sweep{"RestoreFullScreen", Phase::Restore, false},
-                                           Sweep{"FrameWindowed", Phase::Frame, true},
-                                           Sweep{"FrameFullScreen", Phase::Frame, false},
-                                           Sweep{"OpenWindowedSoftwareDevice", Phase::Open, true, false},
-                                           Sweep{"RestoreFullScreenSoftwareDevice", Phase::Restore, false, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultSweep,
+    ::testing::Values(Sweep{"OpenWindowed", Phase::Open, true}, Sweep{"OpenFullScreen", Phase::Open, false},
+                      Sweep{"RestoreWindowed", Phase::Restore, true}, Sweep{"RestoreFullScreen", Phase::Restore, false},
+                      Sweep{"FrameWindowed", Phase::Frame, true}, Sweep{"FrameFullScreen", Phase::Frame, false},
+                      Sweep{"OpenWindowedSoftwareDevice", Phase::Open, true, false},
+                      Sweep{"RestoreFullScreenSoftwareDevice", Phase::Restore, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
