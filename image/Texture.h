@@ -47,8 +47,9 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format);
 
 // Copies the width x height rectangle at (srcX, srcY) of the image to texel
 // (dstX, dstY), cut to what fits both. False when the texture has no surface or
-// cannot be locked. An image of another layout than the texture was made for
-// changes nothing.
+// cannot be locked or unlocked (a surface left locked is unlocked by the next
+// upload). An image of another layout than the texture was made for changes
+// nothing.
 bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
                    int32_t srcX, int32_t srcY);
 

@@ -16,9 +16,15 @@
 namespace softdx {
 
 // ---- fixed host API ------------------------------------------------------------
+// The adapter's display modes are 1 to 4096 pixels on a side at 8, 16 or 32 bits
+// a pixel; a machine asked for any other mode comes up in the default one.
 struct DisplayMode { int width = 1024; int height = 768; int bitsPerPixel = 32; };
 SOFTDX_API void ResetPlatform(const DisplayMode& mode = {});  // a fresh machine: no windows, no objects, default adapter, no faults, no trace
 
+// A client area is at most 8192 pixels on a side (a negative size counts as 0)
+// and lies, all four edges, within screen coordinates -32768 to 32767. Geometry
+// outside that makes no window (a null HWND) and does not move one (the window
+// stays where it was).
 SOFTDX_API HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeight);
 SOFTDX_API void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int clientHeight);
 SOFTDX_API void DestroyHostWindow(HWND window);
