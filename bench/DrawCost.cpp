@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr int kSprites = 64;      // one-tile 32 x 32 pictures per frame, as in S1
-constexpr int kRuns = 250;        // text runs per frame, as in S4
-constexpr int kRunLength = 20;    // characters per run, all double-byte
+constexpr int kSprites = 64;    // one-tile 32 x 32 pictures per frame, as in S1
+constexpr int kRuns = 250;      // text runs per frame, as in S4
+constexpr int kRunLength = 20;  // characters per run, all double-byte
 
 uint32_t Next(uint32_t& s) {
     s ^= s << 13;

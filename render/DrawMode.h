@@ -29,4 +29,6 @@ inline void SetDrawMode(uint32_t flags, uint32_t color) {
 void ApplyDrawColor(uint32_t color);
 
 // Binds the texture to stage 0 unless it is bound already.
-inline void BindTexture(const Texture& texture) { SetStageTexture(texture.d3dTexture); }
+inline void BindTexture(const Texture& texture) {
+    SetStageTexture(texture.d3dTexture);
+}

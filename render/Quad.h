@@ -54,8 +54,7 @@ void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cutta
 // `clipped` half a pixel off like every quad, its texture coordinates taken
 // along the quad so that the texture does not move. Cuttable quads are
 // axis-aligned with vertices 1 and 2 at opposite corners.
-inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered,
-                          bool cuttable) {
+inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
     if (DrawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
     else SubmitQuad(quad);
 }
