@@ -7,6 +7,8 @@
 #if defined(DEMO_HAVE_SDL2)
 #include <SDL.h>
 
+#include <cstring>
+
 struct FrameWindow::Impl {
     HWND host = nullptr;
     SDL_Window* window = nullptr;
@@ -27,6 +29,14 @@ bool FrameWindow::Open(HWND hostWindow, const char* title, std::string& error) {
     }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL may settle for a driver that shows nothing to anyone (off-screen, or a
+    // console's frame buffer); that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) {
+        error = std::string("no display to open a window on (SDL found only its '") + (driver ? driver : "") + "' driver)";
+        SDL_Quit();
         return false;
     }
     impl = new Impl{};

@@ -275,9 +275,20 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     display->EnableClip(false);
     display->SetDrawPivot(0, 0);
 
+    display->SetSmoothFilter(false);
     // The backdrop: two tiles wide, laid end to end as it scrolls.
     for (int32_t x = -BackdropScroll(frame); x < width; x += kBackdropWidth)
         pen.Picture(x, layout.backdropY, pictures[kBackdropImage], DRAW_OPAQUE, 0xFFFFFFFF);
+
+    // Stars twinkling in the sky above the backdrop, where the screen is taller than it; they drift at half
+    // its speed.
+    for (int32_t i = 0, count = width * std::max(0, layout.backdropY + 48) / 5000; i < count; ++i) {
+        const int32_t y = int32_t(Random(uint32_t(i) * 3 + 11) * (layout.backdropY + 48));
+        const int32_t x = int32_t(Random(uint32_t(i) * 3 + 12) * width + width - frame / 2 % width) % width;
+        const double light = 0.55 + 0.45 * std::sin(t * (1.5 + 3 * Random(uint32_t(i) * 3 + 13)) + i);
+        const uint32_t level = uint32_t(120 + 135 * light);
+        pen.Point(x, y, 0xFF000000 | level << 16 | level << 8 | std::min(255u, level + 20));
+    }
 
     // A second ship far away, small, bluish and half lost in the haze; then the gems; then the near ship.
     auto drawShip = [&](const ShipPose& pose, double scale, uint32_t colour) {
@@ -301,6 +312,7 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
                         DRAW_ADDITIVE | DRAW_SCALE, WithAlpha(colour, 1.0 - k * 0.085));
         }
     };
+    display->SetSmoothFilter(smooth);
     const ShipPose farShip = ShipPath(t, layout, width, -0.31, 2.0);
     drawExhaust(-0.31, 2.0, 0.55, 0xFF6090FF);
     drawShip(farShip, 0.55, 0xB0A0B8FF);
@@ -354,6 +366,7 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     display->SetDrawScale(1, 1);
     display->SetDrawAngle(0);
     display->SetDrawPivot(0, 0);
+    display->SetSmoothFilter(false);
 
     // The title, with a shadow.
     display->SetFontStyle(1);

@@ -76,11 +76,15 @@ public:
     int32_t DrawCalls() const { return drawCalls; }
     int32_t Glyphs() const { return glyphs; }
     void Release(IDisplay* display);
+    // Bilinear filtering for the scaled and turned sprites (off by default). Pictures drawn 1:1 and text are
+    // always drawn with the nearest texel: filtering them only blurs, and it joins tiles with a seam.
+    void SetSmoothSprites(bool on) { smooth = on; }
 
 private:
     static constexpr int kHistory = 60;
     int32_t pictures[kSceneImageCount] = {};
     int32_t shipMirrored = 0;
+    bool smooth = false;
     double history[kHistory] = {};  // frame times in ms, a ring
     int32_t historyCount = 0;
     int32_t drawCalls = 0, glyphs = 0;

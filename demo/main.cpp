@@ -150,6 +150,7 @@ int Run(const DemoOptions& options) {
 
     AnyScene scene;
     scene.name = options.scene;
+    scene.game.SetSmoothSprites(options.smooth);
     std::string error;
     if (!scene.Create(display, error)) {
         scene.Release(display);
