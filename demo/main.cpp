@@ -3,6 +3,8 @@
 // runs frames, shows them in a real window on request, and closes. The scene itself (Scene.h) is
 // platform-neutral; this file holds everything of the platform. See --help for the options.
 #include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/ImageFile.h>
+#include <d3ddisplay/Window.h>
 #include <softdx/host.h>
 
 #include <algorithm>
@@ -10,12 +12,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "FrameWindow.h"
 #include "Options.h"
 #include "PictureScene.h"
-#include "PngImage.h"
 #include "Scene.h"
 #include "TextScene.h"
 
@@ -56,9 +57,8 @@ struct AnyScene {
         bool loaded = true;
         for (int i = 0; i < kSceneImageCount && loaded; ++i) {
             const std::string path = std::string(kAssets) + "/" + kSceneImageFiles[i].name;
-            std::string why;
-            images[i] = LoadPngImage(path, kSceneImageFiles[i].format, why);
-            if (!images[i]) error = "cannot load " + path + ": " + why, loaded = false;
+            images[i] = LoadImagePng(path.c_str(), kSceneImageFiles[i].format);
+            if (!images[i]) error = ImageFileError(), loaded = false;
         }
         loaded = loaded && game.Create(display, images, error);
         for (Image*& image : images) DestroyImage(&image);
@@ -158,13 +158,28 @@ int Run(const DemoOptions& options) {
         return Fail(error);
     }
 
-    FrameWindow shown;
-    if (options.window && !shown.Open(window, "d3ddisplay demo", error)) {
-        scene.Release(display);
-        shutDown();
-        return Fail("no real window for --window: " + error +
-                    " (is DISPLAY set to a running X server? without --window the demo runs headless)");
+    RealWindow* shown = nullptr;
+    if (options.window) {
+        WindowOptions look;
+        look.title = "d3ddisplay demo";
+        look.maxFps = 60;  // the animation is made for 60 frames a second, with or without vsync
+        shown = OpenRealWindow(window, &look);
+        if (!shown) {
+            const std::string why = RealWindowError();
+            scene.Release(display);
+            shutDown();
+            return Fail("no real window for --window: " + why +
+                        " (is DISPLAY set to a running X server? without --window the demo runs headless)");
+        }
     }
+    // The window's events; false once the user closed it or pressed Escape.
+    auto keepGoing = [&shown]() {
+        WindowEvent event;
+        while (shown && PollWindowEvent(shown, &event))
+            if (event.type == WINDOW_EVENT_CLOSE || (event.type == WINDOW_EVENT_KEY_DOWN && event.key == WINDOW_KEY_ESCAPE))
+                return false;
+        return true;
+    };
 
     std::vector<double> times;
     int64_t drawCalls = 0, glyphs = 0;
@@ -173,7 +188,7 @@ int Run(const DemoOptions& options) {
     bool stopped = false;
     std::string failure;
     for (; options.frames == 0 || frame < options.frames; ++frame) {
-        if (!shown.Pump()) {
+        if (!keepGoing()) {
             stopped = true;
             break;
         }
@@ -210,8 +225,9 @@ int Run(const DemoOptions& options) {
         failure = "cannot write " + last.string();
     // A run of a given length in a window keeps its last frame up until the user is done with it.
     if (failure.empty() && options.window && !stopped)
-        while (shown.Pump()) shown.Idle();
+        while (keepGoing()) std::this_thread::sleep_for(std::chrono::milliseconds(15));
 
+    CloseRealWindow(shown);
     scene.Release(display);
     const HRESULT closed = shutDown();
     if (!failure.empty()) return Fail(failure);
@@ -222,8 +238,8 @@ int Run(const DemoOptions& options) {
                 options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
                 options.desktopWidth, options.desktopHeight, options.desktopBits);
     if (frames > 0) {
-        std::printf("  frame time: median %.2f ms, worst %.2f ms\n", Median(times),
-                    *std::max_element(times.begin(), times.end()));
+        std::printf("  frame time: median %.2f ms, worst %.2f ms%s\n", Median(times),
+                    *std::max_element(times.begin(), times.end()), options.window ? " (the window holds it to 60 a second)" : "");
         if (options.scene == "game")
             std::printf("  per frame: %lld drawing calls, %lld glyphs\n", (long long)(drawCalls / frames),
                         (long long)(glyphs / frames));

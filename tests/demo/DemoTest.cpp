@@ -269,7 +269,7 @@ TEST(Demo, BadCommandLinesSayWhatIsWrong) {
             fs::copy_file(fs::path("demo/assets") / file.name, oneMissing / "demo/assets" / file.name);
     const DemoRun missing = RunDemo("one-missing", "--frames 1", oneMissing);
     EXPECT_EQ(missing.code, 1);
-    EXPECT_NE(missing.err.find("cannot load demo/assets/spark.png"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("cannot open demo/assets/spark.png"), std::string::npos) << missing.err;
 }
 
 }  // namespace
