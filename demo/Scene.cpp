@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 const SceneImageFile kSceneImageFiles[kSceneImageCount] = {
     {"backdrop.png", IMAGE_ARGB8888}, {"ship.png", IMAGE_ARGB8888},  {"gem.png", IMAGE_ARGB1555},
