@@ -63,10 +63,10 @@ GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& at
     atlasHeight = GLYPH_ATLAS_SIZE;
     int index;
     switch (pixelSize) {
-        case 12: index = 0; break;
-        case 16: index = 1; break;
-        case 24: index = 2; break;
-        default: return nullptr;
+    case 12: index = 0; break;
+    case 16: index = 1; break;
+    case 24: index = 2; break;
+    default: return nullptr;
     }
     GlyphCache& cache = GlyphCaches[index];
     InitCache(cache, GLYPH_ATLAS_SIZE, pixelSize);
