@@ -120,10 +120,7 @@ int Run(const DemoOptions& options) {
     }
 
     softdx::ResetPlatform({options.desktopWidth, options.desktopHeight, options.desktopBits});
-    if (options.threads > 0) {
-        // softdx's drawing threads. TODO(lead): enable once softdx::SetThreadCount is on main:
-        // softdx::SetThreadCount(options.threads);
-    }
+    if (options.threads > 0) softdx::SetThreadCount(options.threads);
     int width = 0, height = 0;
     ModeSize(options.mode, width, height);
     // A window centred on the desktop; full screen takes the whole desktop.
@@ -234,9 +231,10 @@ int Run(const DemoOptions& options) {
     if (closed != 0) return Fail("the display did not close cleanly (" + Hex(closed) + ")");
 
     const int frames = int(times.size());
-    std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop\n", frames,
-                options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
-                options.desktopWidth, options.desktopHeight, options.desktopBits);
+    std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop, %d drawing thread%s\n",
+                frames, options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
+                options.desktopWidth, options.desktopHeight, options.desktopBits, softdx::ThreadCount(),
+                softdx::ThreadCount() == 1 ? "" : "s");
     if (frames > 0) {
         std::printf("  frame time: median %.2f ms, worst %.2f ms%s\n", Median(times),
                     *std::max_element(times.begin(), times.end()), options.window ? " (the window holds it to 60 a second)" : "");

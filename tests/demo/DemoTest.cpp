@@ -172,6 +172,18 @@ TEST(Demo, LostSurfacesAreRebuiltAndTheFrameIsTheSame) {
     EXPECT_EQ(Differences(a, b, LayoutScene(800, 600).panel, 0), 0);
 }
 
+TEST(Demo, OneDrawingThreadOrEightGiveTheSameFrame) {
+    const DemoRun one = RunFrames("threads-1", "--threads 1"), eight = RunFrames("threads-8", "--threads 8");
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(eight.code, 0) << eight.err;
+    EXPECT_NE(one.out.find("1 drawing thread\n"), std::string::npos) << one.out;
+    EXPECT_NE(eight.out.find("8 drawing threads"), std::string::npos) << eight.out;
+    const Png a = ReadPng(one.dir / "demo.png"), b = ReadPng(eight.dir / "demo.png");
+    ASSERT_EQ(a.width, 800);
+    ASSERT_EQ(b.width, 800);
+    EXPECT_EQ(Differences(a, b, LayoutScene(800, 600).panel, 0), 0);
+}
+
 TEST(Demo, SixteenBitDesktopGivesTheSameFrameInFewerColours) {
     const DemoRun deep = RunFrames("desktop32"), shallow = RunFrames("desktop16", "--desktop 1024x768x16");
     ASSERT_EQ(deep.code, 0) << deep.err;
