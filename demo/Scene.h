@@ -46,15 +46,15 @@ struct SceneRect {
     int32_t x, y, width, height;
 };
 struct SceneLayout {
-    SceneRect title;      // the title and subtitle
-    SceneRect panel;      // the opaque panel with the readout and the chart
-    SceneRect chart;      // the live chart of frame times, inside the panel
-    SceneRect chat;       // the chat box
-    SceneRect clipArea;   // the clipped scrolling area
-    SceneRect quest;      // the centred box of Chinese and ASCII
-    SceneRect sizes;      // the line of text at sizes 12 to 24
+    SceneRect title;               // the title and subtitle
+    SceneRect panel;               // the opaque panel with the readout and the chart
+    SceneRect chart;               // the live chart of frame times, inside the panel
+    SceneRect chat;                // the chat box
+    SceneRect clipArea;            // the clipped scrolling area
+    SceneRect quest;               // the centred box of Chinese and ASCII
+    SceneRect sizes;               // the line of text at sizes 12 to 24
     int32_t fountainX, fountainY;  // where the additive sparks rise from
-    int32_t backdropY;    // the backdrop's top row on the screen (the sky above it is its top colour)
+    int32_t backdropY;             // the backdrop's top row on the screen (the sky above it is its top colour)
 };
 SceneLayout LayoutScene(int32_t screenWidth, int32_t screenHeight);
 

@@ -109,8 +109,8 @@ int Run(const DemoOptions& options) {
     const std::filesystem::path out(options.out);
     std::error_code made;
     std::filesystem::create_directories(out, made);
-    if (!std::filesystem::is_directory(out)) return Fail("cannot make the output folder " + options.out +
-                                                         (made ? ": " + made.message() : std::string()));
+    if (!std::filesystem::is_directory(out))
+        return Fail("cannot make the output folder " + options.out + (made ? ": " + made.message() : std::string()));
     const std::filesystem::path probe = out / ".d3ddisplay-demo-probe";
     if (std::FILE* file = std::fopen(probe.c_str(), "wb")) {
         std::fclose(file);
@@ -124,10 +124,9 @@ int Run(const DemoOptions& options) {
     int width = 0, height = 0;
     ModeSize(options.mode, width, height);
     // A window centred on the desktop; full screen takes the whole desktop.
-    HWND window = options.fullscreen
-                      ? softdx::CreateHostWindow(0, 0, options.desktopWidth, options.desktopHeight)
-                      : softdx::CreateHostWindow((options.desktopWidth - width) / 2, (options.desktopHeight - height) / 2,
-                                                 width, height);
+    HWND window = options.fullscreen ? softdx::CreateHostWindow(0, 0, options.desktopWidth, options.desktopHeight)
+                                     : softdx::CreateHostWindow((options.desktopWidth - width) / 2,
+                                                                (options.desktopHeight - height) / 2, width, height);
 
     IDisplay* display = CreateDisplayDXD3D();
     if (!display) return Fail("no memory for the display");
@@ -173,7 +172,8 @@ int Run(const DemoOptions& options) {
     auto keepGoing = [&shown]() {
         WindowEvent event;
         while (shown && PollWindowEvent(shown, &event))
-            if (event.type == WINDOW_EVENT_CLOSE || (event.type == WINDOW_EVENT_KEY_DOWN && event.key == WINDOW_KEY_ESCAPE))
+            if (event.type == WINDOW_EVENT_CLOSE ||
+                (event.type == WINDOW_EVENT_KEY_DOWN && event.key == WINDOW_KEY_ESCAPE))
                 return false;
         return true;
     };
@@ -237,7 +237,8 @@ int Run(const DemoOptions& options) {
                 softdx::ThreadCount() == 1 ? "" : "s");
     if (frames > 0) {
         std::printf("  frame time: median %.2f ms, worst %.2f ms%s\n", Median(times),
-                    *std::max_element(times.begin(), times.end()), options.window ? " (the window holds it to 60 a second)" : "");
+                    *std::max_element(times.begin(), times.end()),
+                    options.window ? " (the window holds it to 60 a second)" : "");
         if (options.scene == "game")
             std::printf("  per frame: %lld drawing calls, %lld glyphs\n", (long long)(drawCalls / frames),
                         (long long)(glyphs / frames));

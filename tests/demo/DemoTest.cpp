@@ -82,7 +82,9 @@ DemoRun RunFrames(const std::string& name, const std::string& extra = "") {
     return run;
 }
 
-int Brightness(uint32_t c) { return int((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)); }
+int Brightness(uint32_t c) {
+    return int((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF));
+}
 
 int MaxChannelDifference(uint32_t a, uint32_t b) {
     int most = 0;
@@ -90,7 +92,9 @@ int MaxChannelDifference(uint32_t a, uint32_t b) {
     return most;
 }
 
-bool Inside(const SceneRect& r, int x, int y) { return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height; }
+bool Inside(const SceneRect& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+}
 
 // Where nothing but the backdrop is drawn in frame 119 of 800 x 600: the band between the gems and the
 // boxes (clear of the campfire's sparks) and the strip between the boxes and the line of sizes.
@@ -197,7 +201,8 @@ TEST(Demo, SixteenBitDesktopGivesTheSameFrameInFewerColours) {
     EXPECT_LT(Differences(a, b, LayoutScene(800, 600).panel, 8), 800);
     const Png backdrop = ReadPng("demo/assets/backdrop.png");
     for (const auto& p : kBackdropPoints)
-        EXPECT_LE(MaxChannelDifference(b.at(p[0], p[1]), BackdropAt(backdrop, LayoutScene(800, 600), 119, p[0], p[1])), 8);
+        EXPECT_LE(MaxChannelDifference(b.at(p[0], p[1]), BackdropAt(backdrop, LayoutScene(800, 600), 119, p[0], p[1])),
+                  8);
 }
 
 TEST(Demo, EveryKthFrameIsWrittenToo) {

@@ -45,7 +45,7 @@ for _ in $(seq 20); do
   [[ "$differ" == 0 ]] && { same=yes; break; }
   sleep 0.2
 done
-[[ -n "$same" ]] || fail "the window's screenshot differs from the frame written in $differ pixels ($(identify -format '%wx%h' "$work/shot.png") shown)"
+[[ -n "$same" ]] || fail "the screenshot of the window ($(identify -format "%wx%h" "$work/shot.png")) differs from the frame written: $differ"
 
 xdotool key --window "$window" Escape
 code=0
