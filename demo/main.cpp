@@ -23,17 +23,12 @@
 namespace {
 
 constexpr const char* kAssets = "demo/assets";
-constexpr const char* kFontSheets[] = {"res/GBK12.bmp", "res/GBK16.bmp", "res/GBK12Y.bmp", "res/GBK16Y.bmp"};
+constexpr const char* kFontSheets[] = {"GBK12.bmp", "GBK16.bmp", "GBK12Y.bmp",
+                                       "GBK16Y.bmp"};  // as the display numbers them
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "d3ddisplay-demo: %s\n", message.c_str());
     return 1;
-}
-
-std::string Hex(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(result));
-    return text;
 }
 
 // The three scenes behind one face: the game, and the two feature sheets.
@@ -98,10 +93,6 @@ double Median(std::vector<double> values) {
 }
 
 int Run(const DemoOptions& options) {
-    for (const char* sheet : kFontSheets)
-        if (!std::filesystem::is_regular_file(sheet))
-            return Fail(std::string("cannot find the font sheet ") + sheet +
-                        " (run the demo from the folder that holds res/, the project root)");
     if (options.scene != "text" && !std::filesystem::is_directory(kAssets))
         return Fail(std::string("cannot find the pictures in ") + kAssets + "/ (run the demo from the project root)");
 
@@ -140,8 +131,16 @@ int Run(const DemoOptions& options) {
                                               : display->OpenWindowed(window, options.mode);
     if (opened != 0) {
         shutDown();
-        return Fail("the display did not open (" + Hex(opened) + ")");
+        return Fail(std::string("the display did not open (") + D3DResultName(opened) + ")");
     }
+    // The display opens without its font sheets (text then draws nothing); a demo without text is broken.
+    for (int32_t i = 0; i < 4; ++i)
+        if (GetFontSheetPath(display, i, nullptr, 0) <= 0) {
+            shutDown();
+            return Fail(std::string("the display found no font sheet ") + kFontSheets[i] +
+                        " (it looks in res/ under the current folder, then beside the installed library; run the demo "
+                        "from the project root)");
+        }
     display->SetSmoothFilter(options.smooth);
 
     AnyScene scene;
@@ -196,7 +195,7 @@ int Run(const DemoOptions& options) {
         const auto start = std::chrono::steady_clock::now();
         const HRESULT began = display->BeginScreen();
         if (began != 0) {
-            failure = "frame " + std::to_string(frame) + " could not begin (" + Hex(began) + ")" +
+            failure = "frame " + std::to_string(frame) + " could not begin (" + D3DResultName(began) + ")" +
                       (losses ? ": the surfaces were not rebuilt" : "");
             break;
         }
@@ -228,7 +227,7 @@ int Run(const DemoOptions& options) {
     scene.Release(display);
     const HRESULT closed = shutDown();
     if (!failure.empty()) return Fail(failure);
-    if (closed != 0) return Fail("the display did not close cleanly (" + Hex(closed) + ")");
+    if (closed != 0) return Fail(std::string("the display did not close cleanly (") + D3DResultName(closed) + ")");
 
     const int frames = int(times.size());
     std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop, %d drawing thread%s\n",

@@ -275,7 +275,7 @@ TEST(Demo, BadCommandLinesSayWhatIsWrong) {
     // What the run needs from the folder it starts in.
     const DemoRun noFonts = RunDemo("no-fonts", "--frames 1", PartialRoot("no-fonts", {"demo"}));
     EXPECT_EQ(noFonts.code, 1);
-    EXPECT_NE(noFonts.err.find("cannot find the font sheet res/GBK12.bmp"), std::string::npos) << noFonts.err;
+    EXPECT_NE(noFonts.err.find("the display found no font sheet GBK12.bmp"), std::string::npos) << noFonts.err;
     const DemoRun noAssets = RunDemo("no-assets", "--frames 1", PartialRoot("no-assets", {"res"}));
     EXPECT_EQ(noAssets.code, 1);
     EXPECT_NE(noAssets.err.find("cannot find the pictures in demo/assets/"), std::string::npos) << noAssets.err;
