@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: d3ddisplay-demo [OPTION]...
 Runs the demo: a small game scene drawn by d3ddisplay on softdx, the software DirectX 6. Without --window
-it runs headless and writes its last frame as a PNG. Run it from the project root: it reads res/ (the font
-sheets) and demo/assets/ (its pictures) from the current folder.
+it runs headless and writes its last frame as a PNG. Run it from the project root: it reads its pictures
+from demo/assets/ there, and the display its font sheets from res/ (or from beside the installed library).
 
   --frames N          frames to draw (default: 120; with --window, until Escape or closing the window,
                       and with --frames the last frame stays up until then)
