@@ -436,21 +436,28 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     pen.Text(chart.x + 3, chart.y + 2, line, 0xFF8090B0, 12);
 
     // The chat: the newest messages at the bottom, older ones above as far as they fit. A new one every
-    // 50 frames, four at the start.
+    // 50 frames, four at the start; it slides in from below, and the box's clip rectangle cuts what
+    // stands out at either edge while it does.
     DrawBox(pen, layout.chat, kChatTitle);
-    const SceneRect chatText = {layout.chat.x + 6, layout.chat.y + 23, layout.chat.width - 12, layout.chat.height - 27};
+    const SceneRect chatText = {layout.chat.x + 6, layout.chat.y + 22, layout.chat.width - 12, layout.chat.height - 25};
+    display->SetClipRect(chatText.x, chatText.y, chatText.width, chatText.height);
+    display->EnableClip(true);
+    constexpr int32_t kSlide = 12;  // frames a new message takes to slide in
     int32_t bottom = chatText.y + chatText.height;
     char plain[256];
     for (int32_t k = 3 + frame / 50; k >= 0 && bottom > chatText.y; --k) {
         const char* message = kChat[k % std::size(kChat)];
         display->ParseMarkup(message, plain);
         const int32_t h = display->WrapText(plain, chatText.width, 12, 2);
-        if (bottom - h < chatText.y || h <= 0) break;
+        if (h <= 0) break;
+        if (k == 3 + frame / 50 && frame >= 50 && frame % 50 < kSlide)
+            bottom += (h + 3) * (kSlide - frame % 50) / kSlide;
         bottom -= h;
         pen.MarkedBox({chatText.x, bottom, chatText.width, h}, message, 12, 2, 0);
         display->SetFontStyle(0);
         bottom -= 3;
     }
+    display->EnableClip(false);
 
     // The log: floor tiles and lines of text scrolling through a clip rectangle that cuts them at its edges.
     DrawBox(pen, layout.clipArea, kLogTitle);
