@@ -1,5 +1,5 @@
 // demo/win/StbImage.cpp: stb_image decodes to RGBA bytes with straight alpha; the Image formats are
-// rounded from those exactly as the Linux demo's PNG reader rounds them, so both hosts upload the same texels.
+// rounded from those exactly as hostkit's image-file reader rounds them, so both hosts upload the same texels.
 #include "StbImage.h"
 
 #define STB_IMAGE_IMPLEMENTATION
