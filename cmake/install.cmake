@@ -1,15 +1,16 @@
-# Installation: the module, softdx, the public headers, a CMake package giving
-# d3ddisplay::d3ddisplay and d3ddisplay::softdx, and a pkg-config file.
+# Installation: the module, softdx, the hostkit libraries, the public headers, a CMake
+# package giving d3ddisplay::d3ddisplay, d3ddisplay::softdx and d3ddisplay::<hostkit
+# library>, and a pkg-config file for each library.
 include(CMakePackageConfigHelpers)
 
 install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
 
 if(NOT WIN32)
-  install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h
+  install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
           DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
-  set(D3D_INSTALLED_TARGETS d3ddisplay softdx)
+  set(D3D_INSTALLED_TARGETS d3ddisplay softdx ${D3D_HOSTKIT_TARGETS})
 else()
-  set(D3D_INSTALLED_TARGETS d3ddisplay)
+  set(D3D_INSTALLED_TARGETS d3ddisplay ${D3D_HOSTKIT_TARGETS})
 endif()
 
 install(TARGETS ${D3D_INSTALLED_TARGETS} EXPORT d3ddisplayTargets
@@ -31,7 +32,16 @@ install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3d
 file(RELATIVE_PATH D3D_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
 configure_file(cmake/d3ddisplay.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+foreach(target ${D3D_HOSTKIT_TARGETS})
+  string(REPLACE "d3ddisplay_" "" name ${target})
+  configure_file(cmake/d3ddisplay-${name}.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay-${name}.pc @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay-${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endforeach()
 
-# The font sheets a host runs with (it reads res/ from its working directory),
-# with the licences of the fonts they come from.
+# The font sheets a host runs with, with the licences of the fonts they come
+# from. The module looks for res/ under the host's working folder first, then
+# here, found from the folder the library lies in (text/SheetFile.cpp).
 install(DIRECTORY res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
+file(RELATIVE_PATH D3D_SHEETS_FROM_LIBRARY ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/d3ddisplay/res)
+set_property(SOURCE text/SheetFile.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS "D3D_SHEETS_FROM_LIBRARY=\"${D3D_SHEETS_FROM_LIBRARY}\"")

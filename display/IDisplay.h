@@ -16,7 +16,7 @@
 // DrawTextA or DrawTextW explicitly.
 #undef DrawText
 #else
-#include <softdx/dx6.h>  // HWND and HRESULT come from the platform
+#include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
 #include <d3ddisplay/Image.h>
@@ -40,13 +40,16 @@ struct FloatPoint {
 
 class D3DDISPLAY_API IDisplay {
 public:
-    IDisplay() = default;
-    IDisplay(const IDisplay&) {}
-    IDisplay& operator=(const IDisplay&) { return *this; }
+    // Defined in the module, not inline, so that the DLL exports them with the class.
+    IDisplay();
+    IDisplay(const IDisplay&);
+    IDisplay& operator=(const IDisplay&);
 
     virtual int32_t IsWindowed() = 0;                                         // 0
     virtual int16_t GetScreenWidth() = 0;                                     // 1
     virtual int16_t GetScreenHeight() = 0;                                    // 2
+    // One display is open at a time: opening while another display is open (or
+    // partly open) returns E_FAIL and leaves that one as it is.
     virtual HRESULT OpenFullScreen(HWND window, int32_t mode) = 0;            // 3
     virtual HRESULT OpenWindowed(HWND window, int32_t mode) = 0;              // 4
     virtual HRESULT Reserved5() = 0;                                          // 5
@@ -101,6 +104,28 @@ extern "C" {
 D3DDISPLAY_API IDisplay* CreateDisplayDXD3D();
 // Destroys a display made by CreateDisplayDXD3D; call Close first. Null does nothing.
 D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
+// The name of a result that a slot returns, as the platform's headers spell it:
+// "S_OK", "E_FAIL", "DDERR_SURFACELOST", "D3DERR_TEXTURE_CREATE_FAILED", ...
+// Values it does not know give their hexadecimal form ("0x88760999"), in a buffer
+// of the calling thread that the next call replaces. Never null.
+D3DDISPLAY_API const char* D3DResultName(HRESULT result);
+}
+
+// ---- where the font sheets were found ---------------------------------------------
+// An open succeeds without its font sheets, and text then draws nothing; this
+// says which sheets the last open of a display found, and where. Each is looked
+// for as res/<name> under the current folder, then in the module's own sheet
+// folder: <prefix>/share/d3ddisplay/res beside the installed library, or the
+// res folder beside d3ddisplay.dll.
+//   index: 0 GBK12.bmp (12 pixels), 1 GBK16.bmp (16 pixels),
+//          2 GBK12Y.bmp (12 pixels, style 1), 3 GBK16Y.bmp (16 pixels, style 1)
+// Result: the length of the path the sheet was opened by, which is copied into
+// buffer, zero-terminated and cut to size - 1 bytes (buffer may be null when size
+// is 0); 0, with buffer "", when that sheet was not found or the display was
+// never opened; -1 for a null display or an index outside 0..3. display is one
+// made by CreateDisplayDXD3D.
+extern "C" {
+D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size);
 }
 
 #endif  // D3DDISPLAY_IDISPLAY_H

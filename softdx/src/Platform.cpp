@@ -135,6 +135,7 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
+    raster::SetSkipPixels(false);
     FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
     m.ddraws.clear();
     m.devices.clear();
@@ -165,6 +166,7 @@ const Adapter& CurrentAdapter() { return M().adapter; }
 void SetAdapter(const Adapter& adapter) { M().adapter = adapter; }
 
 void ForceGeneralPath(bool on) { raster::SetForceGeneral(on); }
+void SetSkipPixels(bool on) { raster::SetSkipPixels(on); }
 
 void SetPresentCallback(std::function<void(const Frame& screen)> callback) { M().present = std::move(callback); }
 

@@ -87,8 +87,9 @@ class FontsheetTool : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  ToolRun Tool(const std::vector<std::string>& args) const {
-    std::string command = Quote(FONTSHEET_EXE);
+  ToolRun Tool(const std::vector<std::string>& args) const { return Run(FONTSHEET_EXE, args); }
+  ToolRun Run(const std::string& exe, const std::vector<std::string>& args) const {
+    std::string command = Quote(exe);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + Quote(Path("stdout")) + " 2>" + Quote(Path("stderr"));
     ToolRun r;
@@ -371,6 +372,54 @@ TEST_F(FontsheetTool, ReportsBadArgumentsAndFonts) {
   ToolRun help = Tool({"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage: fontsheet --size N --depth 1|4", 0), 0u) << help.out;
+  EXPECT_TRUE(help.err.empty());
+}
+
+TEST_F(FontsheetTool, BothToolsGiveTheirVersion) {
+  for (const char* exe : {FONTSHEET_EXE, FONTSHEET_VIEW_EXE}) {
+    SCOPED_TRACE(exe);
+    ToolRun r = Run(exe, {"--version"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("(d3ddisplay) " D3D_VERSION "\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty());
+  }
+}
+
+TEST_F(FontsheetTool, ViewReportsBadArgumentsByName) {
+  ASSERT_EQ(Tool(Standard("sheet.bmp")).exitCode, 0);
+  const std::string sheet = Path("sheet.bmp"), png = Path("view.png");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {{}, 2, "no sheet given"},
+      {{sheet, "--png", png, "--scale", "0"}, 2, "--scale must be a whole number 1 to 32, not '0'"},
+      {{sheet, "--png", png, "--scale=4x"}, 2, "--scale must be a whole number 1 to 32, not '4x'"},
+      {{sheet, "--png", png, "--baseline", "-1"}, 2, "--baseline must be a cell row 0 to 31, not '-1'"},
+      {{sheet, "--png", png, "--baseline", "12"}, 2, "--baseline 12 lies outside the sheet's 12-pixel cells"},
+      {{sheet, "--text", "hi"}, 2, "give --png too"},
+      {{sheet, "other.bmp"}, 2, "unexpected argument 'other.bmp'"},
+      {{sheet, "--colour", "red"}, 2, "unknown option --colour"},
+      {{sheet, "--png"}, 2, "option --png needs a value"},
+      {{Path("missing.bmp")}, 1, "missing.bmp"},
+      {{sheet, "--png", Path("no/such/dir/view.png")}, 1, "cannot write '"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args) joined += " " + a;
+    SCOPED_TRACE("fontsheet-view" + joined);
+    ToolRun r = Run(FONTSHEET_VIEW_EXE, c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("fontsheet-view: ", 0), 0u) << r.err;
+  }
+  ToolRun ok = Run(FONTSHEET_VIEW_EXE, {sheet, "--png", png, "--text", "A", "--scale", "2"});
+  EXPECT_EQ(ok.exitCode, 0) << ok.err;
+  EXPECT_NE(ok.out.find("wrote " + png), std::string::npos) << ok.out;
+  ToolRun help = Run(FONTSHEET_VIEW_EXE, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage: fontsheet-view SHEET.bmp", 0), 0u) << help.out;
   EXPECT_TRUE(help.err.empty());
 }
 

@@ -1,10 +1,11 @@
-// Opening faces (file, gzip, face index, size or strike) and rendering glyphs to coverage.
+// Opening faces (file, gzip through FreeType, face index, size or strike) and rendering glyphs to coverage.
 #include "FontFace.h"
 
-#include <zlib.h>
+#include FT_GZIP_H
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -31,26 +32,52 @@ bool IsGzip(const std::vector<unsigned char>& data) {
   return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B;
 }
 
+// FreeType's allocator for the streams below (FreeType asks the source stream for one).
+void* StreamAlloc(FT_Memory, long size) { return std::malloc(static_cast<size_t>(size)); }
+void StreamFree(FT_Memory, void* block) { std::free(block); }
+void* StreamRealloc(FT_Memory, long, long size, void* block) { return std::realloc(block, static_cast<size_t>(size)); }
+
+// Inflates a gzipped font through FreeType's own gzip stream. The whole font is read
+// once, front to back, into memory: FreeType would open a .pcf.gz file directly too,
+// but its drivers seek back and forth, and every backward seek in a gzip stream
+// inflates again from the start, which makes a large font take minutes.
 bool Inflate(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
-  z_stream z{};
-  if (inflateInit2(&z, 15 + 16) != Z_OK) {
-    error = "cannot inflate '" + path + "': zlib failed to start";
+  FT_MemoryRec_ memory{nullptr, StreamAlloc, StreamFree, StreamRealloc};
+  FT_StreamRec source{};
+  source.base = data.data();
+  source.size = static_cast<unsigned long>(data.size());
+  source.memory = &memory;
+  FT_StreamRec gzip{};
+  if (FT_Error e = FT_Stream_OpenGzip(&gzip, &source)) {
+    error = "cannot inflate '" + path + "': " + FreeTypeErrorText(e);
     return false;
   }
   std::vector<unsigned char> out;
   unsigned char chunk[1 << 16];
-  z.next_in = data.data();
-  z.avail_in = static_cast<uInt>(data.size());
-  int r;
-  do {
-    z.next_out = chunk;
-    z.avail_out = sizeof chunk;
-    r = inflate(&z, Z_NO_FLUSH);
-    if (r != Z_OK && r != Z_STREAM_END) break;
-    out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-  } while (r != Z_STREAM_END && (z.avail_in > 0 || z.avail_out == 0));
-  inflateEnd(&z);
-  if (r != Z_STREAM_END) {
+  unsigned long read = 0;
+  bool damaged = false;
+  if (!gzip.read) {
+    // A small font FreeType has inflated whole: the stream is its memory.
+    out.assign(gzip.base, gzip.base + gzip.size);
+  } else {
+    for (;;) {
+      unsigned long n = gzip.read(&gzip, read, chunk, sizeof chunk);
+      out.insert(out.end(), chunk, chunk + n);
+      read += n;
+      if (n < sizeof chunk) break;
+    }
+  }
+  // FreeType's stream stops early, without an error, where the gzip data is damaged;
+  // the gzip trailer's size (modulo 2^32) tells.
+  if (data.size() >= 18) {
+    const unsigned char* t = data.data() + data.size() - 4;
+    const uint32_t expected = t[0] | t[1] << 8 | t[2] << 16 | static_cast<uint32_t>(t[3]) << 24;
+    damaged = static_cast<uint32_t>(out.size()) != expected;
+  } else {
+    damaged = true;
+  }
+  if (gzip.close) gzip.close(&gzip);
+  if (damaged || out.empty()) {
     error = "cannot inflate '" + path + "': the gzip data is damaged or cut short";
     return false;
   }

@@ -1,6 +1,6 @@
 // One font face opened for one pixel size: FreeType over a copy of the file in memory
-// (gzipped files, as X11 bitmap fonts are shipped, are inflated first, since FreeType
-// reads them very slowly through its own gzip stream). Renders a character into
+// (gzipped files, as X11 bitmap fonts are shipped, are inflated first, in one pass
+// through FreeType's gzip stream: read in place, its seeks make large fonts very slow). Renders a character into
 // coverage values 0..15 with its placement relative to the pen and the baseline.
 #pragma once
 

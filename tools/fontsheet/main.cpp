@@ -44,6 +44,7 @@ character code, that the display reads as its bitmap font.
   --list-missing      list every code no font has (the summary shows the first 40)
   -o, --output FILE   the sheet to write
   -h, --help          this text
+  --version           the tool's version
 
 Cells of single-byte codes other than 0x21..0x7E stay blank. The output depends only on
 the arguments, the fonts and FreeType's rendering: the same run gives the same bytes.
@@ -87,6 +88,10 @@ int ParseArguments(int argc, char** argv, Options& o) {
     std::string arg = argv[i], value;
     if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs("fontsheet (d3ddisplay) " D3D_VERSION "\n", stdout);
       return 0;
     }
     if (arg == "--list-missing") {

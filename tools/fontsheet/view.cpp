@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,19 @@ cell, a single-byte one half a cell), K times magnified (default 4), on cells sh
 turn. --baseline N tints row N of each cell, the first row below a baseline with N
 rows above it.
 
-Exits with 1 when the sheet cannot be read or holds ink outside the cells the display
-reads (other single bytes, the right half of a single-byte cell, undefined codes).
+  --list-empty        list every valid double-byte code whose cell is empty
+                      (without it, the list is shown only when it is 40 or shorter)
+  --png OUT.png       draw the --text lines into OUT.png
+  --text UTF-8-TEXT   a line to draw; give it again for more lines
+                      (default: "ABC xyz 123 gjpqy")
+  --scale K           magnification, 1 to 32 (default 4)
+  --baseline N        tint cell row N, 0 to the cell size - 1
+  -h, --help          this text
+  --version           the tool's version
+
+Exits with 0 when the sheet is sound, 1 when it cannot be read or holds ink outside the
+cells the display reads (other single bytes, the right half of a single-byte cell,
+undefined codes) or the PNG cannot be written, 2 for a bad command line.
 )";
 
 struct Cell {
@@ -91,37 +103,68 @@ bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>&
 
 }  // namespace
 
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "fontsheet-view: %s\nTry 'fontsheet-view --help'.\n", message.c_str());
+  return 2;
+}
+
+// A whole decimal number within [low, high], or false.
+bool ParseNumber(const std::string& text, int low, int high, int& value) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  value = std::stoi(text);
+  return value >= low && value <= high;
+}
+
 int main(int argc, char** argv) {
   std::string sheetPath, pngPath;
   std::vector<std::string> texts;
   int scale = 4, baseline = -1;
-  bool listEmpty = false;
+  bool listEmpty = false, scaleGiven = false;
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "fontsheet-view: %s needs a value\n", a.c_str());
-        std::exit(2);
-      }
-      return argv[++i];
-    };
-    if (a == "-h" || a == "--help") {
+    std::string arg = argv[i], value;
+    if (arg == "-h" || arg == "--help") {
       std::fputs(kUsage, stdout);
       return 0;
-    } else if (a == "--png") pngPath = value();
-    else if (a == "--text") texts.push_back(value());
-    else if (a == "--scale") scale = std::atoi(value().c_str());
-    else if (a == "--baseline") baseline = std::atoi(value().c_str());
-    else if (a == "--list-empty") listEmpty = true;
-    else if (a.rfind("-", 0) == 0 || !sheetPath.empty()) {
-      std::fprintf(stderr, "fontsheet-view: unexpected argument '%s'\n%s", a.c_str(), kUsage);
-      return 2;
-    } else sheetPath = a;
+    }
+    if (arg == "--version") {
+      std::fputs("fontsheet-view (d3ddisplay) " D3D_VERSION "\n", stdout);
+      return 0;
+    }
+    if (arg == "--list-empty") {
+      listEmpty = true;
+      continue;
+    }
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg.resize(eq);
+    } else if (arg == "--png" || arg == "--text" || arg == "--scale" || arg == "--baseline") {
+      if (i + 1 >= argc) return UsageError("option " + arg + " needs a value");
+      value = argv[++i];
+    } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+      return UsageError("unknown option " + arg);
+    } else if (!sheetPath.empty()) {
+      return UsageError("unexpected argument '" + arg + "' (one sheet at a time)");
+    } else {
+      sheetPath = arg;
+      continue;
+    }
+    if (arg == "--png") pngPath = value;
+    else if (arg == "--text") texts.push_back(value);
+    else if (arg == "--scale") {
+      if (!ParseNumber(value, 1, 32, scale)) return UsageError("--scale must be a whole number 1 to 32, not '" + value + "'");
+      scaleGiven = true;
+    } else if (arg == "--baseline") {
+      if (!ParseNumber(value, 0, kMaxPixelSize - 1, baseline))
+        return UsageError("--baseline must be a cell row 0 to " + std::to_string(kMaxPixelSize - 1) + ", not '" + value + "'");
+    } else if (arg == "--list-empty") {
+      return UsageError("--list-empty takes no value");
+    } else {
+      return UsageError("unknown option " + arg);
+    }
   }
-  if (sheetPath.empty() || scale < 1 || scale > 32) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (sheetPath.empty()) return UsageError("no sheet given");
+  if (pngPath.empty() && (!texts.empty() || scaleGiven || baseline >= 0))
+    return UsageError("--text, --scale and --baseline draw into the --png file; give --png too");
 
   std::string error;
   std::vector<uint8_t> file;
@@ -138,6 +181,8 @@ int main(int argc, char** argv) {
                  sheet.Width(), sheet.Height());
     return 1;
   }
+  if (baseline >= size) return UsageError("--baseline " + std::to_string(baseline) + " lies outside the sheet's " +
+                                          std::to_string(size) + "-pixel cells");
   std::vector<CodePoint> valid = ValidGbkDoubleByteCodes(error);
   if (valid.empty()) {
     std::fprintf(stderr, "fontsheet-view: %s\n", error.c_str());
@@ -241,7 +286,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!WritePng(pngPath, w, h, rgb)) {
-    std::fprintf(stderr, "fontsheet-view: cannot write '%s'\n", pngPath.c_str());
+    std::fprintf(stderr, "fontsheet-view: cannot write '%s': %s\n", pngPath.c_str(), std::strerror(errno));
     return 1;
   }
   std::printf("wrote %s\n", pngPath.c_str());

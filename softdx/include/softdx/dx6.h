@@ -7,6 +7,8 @@
 // Direct3D structs and enums · interfaces · free functions · layout checks.
 #pragma once
 
+#include <softdx/types.h>  // HWND, HRESULT
+
 #include <cstddef>
 #include <cstdint>
 
@@ -27,7 +29,6 @@ typedef uint32_t DWORD;
 typedef int32_t LONG;
 typedef uint32_t ULONG;
 typedef int32_t BOOL;
-typedef int32_t HRESULT;
 typedef void* LPVOID;
 typedef void* HANDLE;
 typedef DWORD* LPDWORD;
@@ -39,9 +40,6 @@ typedef DWORD D3DCOLORMODEL;
 #define TRUE 1
 #define FALSE 0
 #endif
-
-struct HWND__;
-typedef HWND__* HWND;
 
 struct RECT {
     LONG left, top, right, bottom;

@@ -87,4 +87,10 @@ SOFTDX_API void SetPresentCallback(std::function<void(const Frame& screen)> call
 // Forces the rasterizer's general path (also: environment SOFTDX_GENERAL=1).
 SOFTDX_API void ForceGeneralPath(bool on);
 
+// Everything up to the pixels still happens (calls, state, shader choice, and
+// recording and binning when drawing on threads) but no pixel is drawn, cleared
+// or copied: for measuring what a caller's road to the pixels costs on its own.
+// Off after ResetPlatform.
+SOFTDX_API void SetSkipPixels(bool on);
+
 }  // namespace softdx
