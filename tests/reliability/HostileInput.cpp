@@ -173,6 +173,36 @@ const Row kOpenRows[] = {
          t.d()->DrawPicture(0, 0, blank, 0, kRed);
          t.d()->ReleasePicture(blank);
      }},
+    {"ASecondDisplayIsRefusedAndChangesNothingOfTheFirst",
+     [](Hostile& t) {
+         IDisplay* second = CreateDisplayDXD3D();
+         ASSERT_NE(second, nullptr);
+         EXPECT_EQ(second->OpenWindowed(t.Window(), 0), E_FAIL);
+         EXPECT_EQ(second->OpenFullScreen(t.Window(), 1), E_FAIL);
+         EXPECT_EQ(second->Close(), 0);
+         DestroyDisplayDXD3D(second);
+     }},
+    {"ReservedSlotsAndTheModuleFunctionsAnswerAnything",
+     [](Hostile& t) {
+         EXPECT_EQ(t.d()->Reserved5(), E_NOTIMPL);
+         EXPECT_EQ(t.d()->Reserved7(), E_NOTIMPL);
+         for (uint32_t v : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+             EXPECT_EQ(t.d()->Reserved21(v, v, v, v), 0);
+             EXPECT_EQ(t.d()->Reserved22(v, v, v, v), 0);
+             t.d()->Reserved28(v);
+             t.d()->Reserved44(v, v, v);
+             EXPECT_EQ(t.d()->Reserved45(v, v, v, v), 0);
+             EXPECT_EQ(t.d()->Reserved46(v, v, v), 0);
+             EXPECT_NE(D3DResultName(HRESULT(v)), nullptr);
+         }
+         char buffer[8] = "unset";
+         for (int32_t index : {INT_MIN, -1, 4, INT_MAX}) EXPECT_EQ(GetFontSheetPath(t.d(), index, buffer, 8), -1);
+         EXPECT_EQ(GetFontSheetPath(nullptr, 0, buffer, 8), -1);
+         EXPECT_GT(GetFontSheetPath(t.d(), 0, nullptr, 0), 0) << "the length, with nowhere to copy to";
+         EXPECT_GT(GetFontSheetPath(t.d(), 1, buffer, INT_MIN), 0);
+         EXPECT_EQ(GetFontSheetPath(t.d(), 1, buffer, 1), GetFontSheetPath(t.d(), 1, nullptr, 0));
+         EXPECT_EQ(buffer[0], 0) << "cut to size - 1 bytes";
+     }},
     {"EndScreenWithoutBeginScreenLeavesNoLastingDamage",
      [](Hostile& t) {
          t.d()->EndScreen();

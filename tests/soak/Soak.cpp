@@ -285,7 +285,7 @@ int Soak::Run() {
     for (long frame = 1; frame <= options_.frames; ++frame) {
         Frame(frame);
         if (frame % options_.loseEvery == 0) softdx::LoseSurfaces();
-        if (frame % options_.reopenEvery == 0 && frame < options_.frames) {
+        if (frame % options_.reopenEvery == 0) {
             const bool closed = Close();
             if (!closed || softdx::LiveObjectCount() != liveAtStart) {
                 std::fprintf(stderr, "soak: after the close at frame %ld: result %s, %d objects (%d at the start)\n",
