@@ -58,6 +58,9 @@ public:
     virtual HRESULT Clear(uint32_t color) = 0;                                // 8
     virtual HRESULT BeginScreen();                                            // 9
     virtual HRESULT EndScreen() = 0;                                          // 10
+    // A picture gets handle 0 (and nothing is made) when a side exceeds 16384
+    // pixels, when it would take more than 16384 tiles (textures of the device's
+    // largest size), or when its textures would take more than 256 MiB.
     virtual int32_t CreatePicture(Image* image) = 0;                          // 11
     virtual int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) = 0;  // 12
     virtual void UpdatePicture(int32_t picture, int32_t unused1, int32_t unused2, Image* image) = 0;  // 13
