@@ -20,9 +20,11 @@ install(TARGETS ${D3D_INSTALLED_TARGETS} EXPORT d3ddisplayTargets
 install(EXPORT d3ddisplayTargets NAMESPACE d3ddisplay::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
 
+set(D3D_RES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
 configure_package_config_file(cmake/d3ddisplayConfig.cmake.in
   ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay
+  PATH_VARS D3D_RES_INSTALL_DIR CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
@@ -40,4 +42,4 @@ endforeach()
 
 # The font sheets a host runs with (it reads res/ from its working directory),
 # with the licences of the fonts they come from.
-install(DIRECTORY res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
+install(DIRECTORY res/ DESTINATION ${D3D_RES_INSTALL_DIR})
