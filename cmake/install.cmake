@@ -40,6 +40,10 @@ foreach(target ${D3D_HOSTKIT_TARGETS})
   install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay-${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()
 
-# The font sheets a host runs with (it reads res/ from its working directory),
-# with the licences of the fonts they come from.
+# The font sheets a host runs with, with the licences of the fonts they come
+# from. The module looks for res/ under the host's working folder first, then
+# here, found from the folder the library lies in (text/SheetFile.cpp).
 install(DIRECTORY res/ DESTINATION ${D3D_RES_INSTALL_DIR})
+file(RELATIVE_PATH D3D_SHEETS_FROM_LIBRARY ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/d3ddisplay/res)
+set_property(SOURCE text/SheetFile.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS "D3D_SHEETS_FROM_LIBRARY=\"${D3D_SHEETS_FROM_LIBRARY}\"")

@@ -1,7 +1,10 @@
-// demo/FrameWindow.h: an optional real window that shows what softdx's screen
-// shows, fed by softdx's present callback. Without SDL2 (or without a display to
-// open it on) it does nothing and the demo runs headless.
+// demo/FrameWindow.h: a real window that shows one softdx host window's client area at each present, and
+// tells when the user wants to stop (the window closed, or Escape).
 #pragma once
+
+#include <d3ddisplay/IDisplay.h>
+
+#include <string>
 
 class FrameWindow {
 public:
@@ -10,10 +13,13 @@ public:
     FrameWindow(const FrameWindow&) = delete;
     FrameWindow& operator=(const FrameWindow&) = delete;
 
-    // Opens the window and starts showing presents; false if it cannot.
-    bool Open(int width, int height);
-    // Handles the window's events; false once the user closed it.
+    // Opens the window for `hostWindow` and starts showing its presents; false with `error` if no window
+    // can be opened (no display, or no window library).
+    bool Open(HWND hostWindow, const char* title, std::string& error);
+    // Handles the window's events; false once the user closed it or pressed Escape.
     bool Pump();
+    // Waits a little for events, for a loop that only keeps the window up.
+    void Idle();
 
 private:
     void Shut();

@@ -48,7 +48,8 @@ uint32_t BadgePixel(int x, int y) {
 }
 
 int32_t FromPng(IDisplay* display, const std::string& path, bool& ok) {
-    Image* image = LoadPngImage(path);
+    std::string error;
+    Image* image = LoadPngImage(path, IMAGE_ARGB8888, error);
     if (!image) {
         ok = false;
         return 0;

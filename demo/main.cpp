@@ -1,129 +1,243 @@
-// demo/main.cpp: the demo host. It does what a game does with the display: make a
-// window, open the display in it, run frames and close. Headless by default; the
-// last frame of the picture screen is written to out/demo.png, that of the text
-// screen to out/demo-text.png.
-//
-//   demo [--window] [--frames N] [--out PATH]
-//   --window   also show the frames in a real window (needs SDL2 and a display)
+// demo/main.cpp: the demo's Linux host, d3ddisplay-demo. It does what a game's host does: makes a machine
+// (softdx's desktop) and a window, opens the display on it, loads the scene's pictures from PNG files,
+// runs frames, shows them in a real window on request, and closes. The scene itself (Scene.h) is
+// platform-neutral; this file holds everything of the platform. See --help for the options.
 #include <d3ddisplay/IDisplay.h>
 #include <softdx/host.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FrameWindow.h"
+#include "Options.h"
 #include "PictureScene.h"
+#include "PngImage.h"
+#include "Scene.h"
 #include "TextScene.h"
 
 namespace {
 
-struct Options {
-    bool window = false;
-    int frames = 60;
-    std::string out = "out/demo.png";
-};
+constexpr const char* kAssets = "demo/assets";
+constexpr const char* kFontSheets[] = {"res/GBK12.bmp", "res/GBK16.bmp", "res/GBK12Y.bmp", "res/GBK16Y.bmp"};
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--window")) {
-            options.window = true;
-        } else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) {
-            options.frames = std::atoi(argv[++i]);
-            if (options.frames < 1) return false;
-        } else if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
-            options.out = argv[++i];
-        } else {
-            return false;
-        }
-    }
-    return true;
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "d3ddisplay-demo: %s\n", message.c_str());
+    return 1;
 }
 
-// A slow walk round the colour wheel, opaque.
-uint32_t FrameColor(int frame, int frames) {
-    float t = float(frame) / float(frames > 1 ? frames - 1 : 1);
-    auto channel = [t](float phase) {
-        float x = t * 3.0f + phase;
-        x -= float(int(x / 3.0f)) * 3.0f;  // 0..3
-        float level = x < 1.0f ? x : (x < 2.0f ? 2.0f - x : 0.0f);
-        return uint32_t(level * 255.0f + 0.5f);
+std::string Hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", unsigned(result));
+    return text;
+}
+
+// The three scenes behind one face: the game, and the two feature sheets.
+struct AnyScene {
+    std::string name;
+    GameScene game;
+    PictureScene pictures;
+    TextScene text;
+
+    bool Create(IDisplay* display, std::string& error) {
+        if (name == "text") {
+            text.Create(display);
+            return true;
+        }
+        if (name == "pictures") {
+            if (pictures.Create(display, kAssets)) return true;
+            error = std::string("cannot load the pictures of the feature sheet from ") + kAssets;
+            return false;
+        }
+        Image* images[kSceneImageCount] = {};
+        bool loaded = true;
+        for (int i = 0; i < kSceneImageCount && loaded; ++i) {
+            const std::string path = std::string(kAssets) + "/" + kSceneImageFiles[i].name;
+            std::string why;
+            images[i] = LoadPngImage(path, kSceneImageFiles[i].format, why);
+            if (!images[i]) error = "cannot load " + path + ": " + why, loaded = false;
+        }
+        loaded = loaded && game.Create(display, images, error);
+        for (Image*& image : images) DestroyImage(&image);
+        return loaded;
+    }
+    void Draw(IDisplay* display, int frame, int frames, double lastFrameMs) {
+        if (name == "game") return game.Draw(display, frame, lastFrameMs);
+        display->Clear(name == "text" ? 0xFF101828 : 0xFF203060);
+        if (name == "text") text.Draw(display, frame, frames);
+        else pictures.Draw(display, frame, frames);
+    }
+    void Release(IDisplay* display) {
+        if (name == "game") game.Release(display);
+        if (name == "pictures") pictures.Release(display);
+    }
+};
+
+// The screen-size area of what the display shows: the window's client area, or in full screen the
+// top-left of the desktop.
+softdx::Frame Shot(HWND window, bool fullscreen, int width, int height) {
+    if (!fullscreen) return softdx::CaptureWindow(window);
+    const softdx::Frame screen = softdx::CaptureScreen();
+    softdx::Frame shot;
+    shot.width = std::min(width, screen.width);
+    shot.height = std::min(height, screen.height);
+    shot.pixels.resize(size_t(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y)
+        std::copy_n(&screen.pixels[size_t(y) * screen.width], shot.width, &shot.pixels[size_t(y) * shot.width]);
+    return shot;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int Run(const DemoOptions& options) {
+    for (const char* sheet : kFontSheets)
+        if (!std::filesystem::is_regular_file(sheet))
+            return Fail(std::string("cannot find the font sheet ") + sheet +
+                        " (run the demo from the folder that holds res/, the project root)");
+    if (options.scene != "text" && !std::filesystem::is_directory(kAssets))
+        return Fail(std::string("cannot find the pictures in ") + kAssets + "/ (run the demo from the project root)");
+
+    // The output folder first: a run that cannot save should say so before it starts, not after.
+    const std::filesystem::path out(options.out);
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (!std::filesystem::is_directory(out)) return Fail("cannot make the output folder " + options.out +
+                                                         (made ? ": " + made.message() : std::string()));
+    const std::filesystem::path probe = out / ".d3ddisplay-demo-probe";
+    if (std::FILE* file = std::fopen(probe.c_str(), "wb")) {
+        std::fclose(file);
+        std::filesystem::remove(probe, made);
+    } else {
+        return Fail("cannot write into the output folder " + options.out);
+    }
+
+    softdx::ResetPlatform({options.desktopWidth, options.desktopHeight, options.desktopBits});
+    if (options.threads > 0) {
+        // softdx's drawing threads. TODO(lead): enable once softdx::SetThreadCount is on main:
+        // softdx::SetThreadCount(options.threads);
+    }
+    int width = 0, height = 0;
+    ModeSize(options.mode, width, height);
+    // A window centred on the desktop; full screen takes the whole desktop.
+    HWND window = options.fullscreen
+                      ? softdx::CreateHostWindow(0, 0, options.desktopWidth, options.desktopHeight)
+                      : softdx::CreateHostWindow((options.desktopWidth - width) / 2, (options.desktopHeight - height) / 2,
+                                                 width, height);
+
+    IDisplay* display = CreateDisplayDXD3D();
+    if (!display) return Fail("no memory for the display");
+    auto shutDown = [&]() {
+        const HRESULT closed = display->Close();
+        DestroyDisplayDXD3D(display);
+        softdx::DestroyHostWindow(window);
+        return closed;
     };
-    return 0xFF000000u | (channel(0.0f) << 16) | (channel(2.0f) << 8) | channel(1.0f);
+    const HRESULT opened = options.fullscreen ? display->OpenFullScreen(window, options.mode)
+                                              : display->OpenWindowed(window, options.mode);
+    if (opened != 0) {
+        shutDown();
+        return Fail("the display did not open (" + Hex(opened) + ")");
+    }
+    display->SetSmoothFilter(options.smooth);
+
+    AnyScene scene;
+    scene.name = options.scene;
+    std::string error;
+    if (!scene.Create(display, error)) {
+        scene.Release(display);
+        shutDown();
+        return Fail(error);
+    }
+
+    FrameWindow shown;
+    if (options.window && !shown.Open(window, "d3ddisplay demo", error)) {
+        scene.Release(display);
+        shutDown();
+        return Fail("no real window for --window: " + error +
+                    " (is DISPLAY set to a running X server? without --window the demo runs headless)");
+    }
+
+    std::vector<double> times;
+    int64_t drawCalls = 0, glyphs = 0;
+    int losses = 0, written = 0, frame = 0;
+    double lastMs = 0;
+    bool stopped = false;
+    std::string failure;
+    for (; options.frames == 0 || frame < options.frames; ++frame) {
+        if (!shown.Pump()) {
+            stopped = true;
+            break;
+        }
+        if (options.loseEvery > 0 && frame > 0 && frame % options.loseEvery == 0) {
+            softdx::LoseSurfaces();
+            ++losses;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const HRESULT began = display->BeginScreen();
+        if (began != 0) {
+            failure = "frame " + std::to_string(frame) + " could not begin (" + Hex(began) + ")" +
+                      (losses ? ": the surfaces were not rebuilt" : "");
+            break;
+        }
+        scene.Draw(display, frame, options.frames, lastMs);
+        display->EndScreen();
+        lastMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        times.push_back(lastMs);
+        drawCalls += scene.game.DrawCalls();
+        glyphs += scene.game.Glyphs();
+        if (options.every > 0 && (frame + 1) % options.every == 0) {
+            char name[32];
+            std::snprintf(name, sizeof name, "frame-%05d.png", frame + 1);
+            if (!softdx::SavePng(Shot(window, options.fullscreen, width, height), (out / name).string())) {
+                failure = "cannot write " + (out / name).string();
+                break;
+            }
+            ++written;
+        }
+    }
+    const std::filesystem::path last = out / "demo.png";
+    const bool drewAny = !times.empty();
+    if (failure.empty() && drewAny && !softdx::SavePng(Shot(window, options.fullscreen, width, height), last.string()))
+        failure = "cannot write " + last.string();
+    // A run of a given length in a window keeps its last frame up until the user is done with it.
+    if (failure.empty() && options.window && !stopped)
+        while (shown.Pump()) shown.Idle();
+
+    scene.Release(display);
+    const HRESULT closed = shutDown();
+    if (!failure.empty()) return Fail(failure);
+    if (closed != 0) return Fail("the display did not close cleanly (" + Hex(closed) + ")");
+
+    const int frames = int(times.size());
+    std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop\n", frames,
+                options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
+                options.desktopWidth, options.desktopHeight, options.desktopBits);
+    if (frames > 0) {
+        std::printf("  frame time: median %.2f ms, worst %.2f ms\n", Median(times),
+                    *std::max_element(times.begin(), times.end()));
+        if (options.scene == "game")
+            std::printf("  per frame: %lld drawing calls, %lld glyphs\n", (long long)(drawCalls / frames),
+                        (long long)(glyphs / frames));
+    }
+    if (losses) std::printf("  surfaces lost and rebuilt: %d times\n", losses);
+    if (drewAny) std::printf("  last frame: %s\n", last.c_str());
+    else std::printf("  no frame drawn, no PNG written\n");
+    if (written) std::printf("  and %d more: %s/frame-*.png\n", written, options.out.c_str());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options options;
-    if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: demo [--window] [--frames N] [--out PATH]\n");
-        return 2;
-    }
-
-    softdx::ResetPlatform();
-    HWND window = softdx::CreateHostWindow(192, 144, 640, 480);
-
-    FrameWindow shown;
-    if (options.window) {
-        const softdx::DisplayMode desktop;
-        if (!shown.Open(desktop.width, desktop.height))
-            std::fprintf(stderr, "demo: no real window (SDL2 or a display missing); running headless\n");
-    }
-
-    IDisplay* display = CreateDisplayDXD3D();
-    if (!display) return std::fprintf(stderr, "demo: no display\n"), 1;
-    HRESULT opened = display->OpenWindowed(window, 0);
-    if (opened != 0) {
-        std::fprintf(stderr, "demo: open failed (%08x)\n", unsigned(opened));
-        display->Close();
-        DestroyDisplayDXD3D(display);
-        return 1;
-    }
-
-    PictureScene pictures;
-    if (!pictures.Create(display, "demo/assets"))
-        std::fprintf(stderr, "demo: some pictures are missing (run from the project root)\n");
-
-    for (int frame = 0; frame < options.frames; ++frame) {
-        if (!shown.Pump()) break;
-        display->Clear(FrameColor(frame, options.frames));
-        if (display->BeginScreen() == 0) {
-            pictures.Draw(display, frame, options.frames);
-            display->EndScreen();
-        }
-    }
-    pictures.Release(display);
-
-    std::filesystem::path out(options.out);
-    std::error_code ignored;
-    if (out.has_parent_path()) std::filesystem::create_directories(out.parent_path(), ignored);
-    bool saved = softdx::SavePng(softdx::CaptureWindow(window), out.string());
-
-    // Then the text screen for as many frames; its last frame goes beside the
-    // first as <out>-text.png.
-    TextScene text;
-    text.Create(display);
-    for (int frame = 0; frame < options.frames; ++frame) {
-        if (!shown.Pump()) break;
-        display->Clear(0xFF101828);
-        if (display->BeginScreen() == 0) {
-            text.Draw(display, frame, options.frames);
-            display->EndScreen();
-        }
-    }
-    std::filesystem::path textOut = out;
-    textOut.replace_filename(out.stem().string() + "-text" + out.extension().string());
-    saved = softdx::SavePng(softdx::CaptureWindow(window), textOut.string()) && saved;
-
-    HRESULT closed = display->Close();
-    DestroyDisplayDXD3D(display);
-    softdx::DestroyHostWindow(window);
-    if (!saved) return std::fprintf(stderr, "demo: could not write %s\n", out.c_str()), 1;
-    if (closed != 0) return std::fprintf(stderr, "demo: close failed (%08x)\n", unsigned(closed)), 1;
-    std::printf("demo: %d frames of each screen, last frames in %s and %s\n", options.frames, out.c_str(),
-                textOut.c_str());
-    return 0;
+    DemoOptions options;
+    if (const int code = ParseDemoOptions(argc, argv, options); code >= 0) return code;
+    return Run(options);
 }

@@ -3,6 +3,7 @@
 #include "device/DeviceState.h"
 
 DeviceInterfaces Dx;
+const RenderDevice* DeviceHolder = nullptr;
 ScreenSize Screen;
 TextureLimits TextureSizeLimits;
 TextureFormatEntry TextureFormatTable[3];

@@ -20,6 +20,12 @@ struct DeviceInterfaces {
 };
 extern DeviceInterfaces Dx;
 
+// The device member whose open made the interfaces above (also after a failed
+// open, until Close); null when none are held or their display was destroyed
+// without Close. There is one set per module, so one display holds them at a time.
+class RenderDevice;
+extern const RenderDevice* DeviceHolder;
+
 // The logical screen from the host's mode code; 0 at module load.
 struct ScreenSize {
     int32_t width = 0;
@@ -27,7 +33,11 @@ struct ScreenSize {
 };
 extern ScreenSize Screen;
 
-// From the hardware description when a device is created; maxima never above 512.
+// The largest texture side the module makes, whatever the device allows.
+constexpr uint32_t kMaxTextureSide = 512;
+
+// From the device's description when a device is created; maxima never above
+// kMaxTextureSide.
 struct TextureLimits {
     uint32_t minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
 };

@@ -1,5 +1,5 @@
 // device/DrawState.cpp: storage of the draw-state records, the host's setters and
-// getters, the texture-filter switch and the stage-0 binding filter.
+// getters and the stage-0 binding filter.
 #include "device/DrawState.h"
 
 #include "device/DeviceState.h"
@@ -48,14 +48,3 @@ void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
 void EnableClip(bool on) { DrawState.clipEnabled = on; }
 
 bool IsClipEnabled() { return DrawState.clipEnabled; }
-
-bool SetSmoothFilter(bool& smoothFilter, bool on) {
-    if (on == smoothFilter) return true;
-    smoothFilter = on;
-    // A device made later starts with point filtering whatever the flag says; it
-    // hears of the flag only when it changes again.
-    if (!Dx.device) return true;
-    Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, on ? D3DTFN_LINEAR : D3DTFN_POINT);
-    Dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, on ? D3DTFG_LINEAR : D3DTFG_POINT);
-    return true;
-}

@@ -42,8 +42,3 @@ void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height);
 void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height);  // null pointers are skipped
 void EnableClip(bool on);
 bool IsClipEnabled();
-
-// Switches stage 0 between point and bilinear filtering when `on` differs from
-// the stored flag (the device member's). Without a device only the flag changes.
-// Always true.
-bool SetSmoothFilter(bool& smoothFilter, bool on);

@@ -1,9 +1,7 @@
 // device/FrameCycle.cpp: one frame of the device: clear the screen-size area,
-// begin the scene (rebuilding the device first if the primary was lost), end it
-// and present by a blit into the window or a flip.
+// begin the scene (rebuilding the device first if the primary was lost, or if an
+// earlier rebuild failed), end it and present by a blit into the window or a flip.
 #include "device/RenderDevice.h"
-
-#include "device/DrawState.h"
 
 HRESULT RenderDevice::Clear(uint32_t color) {
     if (!Dx.viewport) return E_INVALIDARG;
@@ -16,47 +14,33 @@ HRESULT RenderDevice::Clear(uint32_t color) {
 }
 
 HRESULT RenderDevice::BeginScreen() {
-    if (!Dx.device) return E_FAIL;
-    if (Dx.primary && Dx.primary->IsLost() == DDERR_SURFACELOST) {
+    if (restorePending) {
         if (FAILED(Restore())) return E_FAIL;
+    } else {
+        if (!Dx.device) return E_FAIL;
+        // A host that skipped EndScreen, or an EndScene refused twice, left the
+        // scene open: every BeginScene would be refused from here on.
+        if (sceneOpen) Dx.device->EndScene();
+        sceneOpen = false;
+        if (Dx.primary && Dx.primary->IsLost() == DDERR_SURFACELOST && FAILED(Restore())) return E_FAIL;
     }
-    return FAILED(Dx.device->BeginScene()) ? E_FAIL : 0;
-}
-
-// Another program took the display. The DirectDraw object and its cooperative
-// level stay; everything made on top of them is made again, and the surfaces
-// of other owners (the textures) get their memory back.
-HRESULT RenderDevice::Restore() {
-    if (!Dx.directDraw4) return E_FAIL;
-    // In the order of Close: the device before the surfaces, the back buffer
-    // before the front buffer, which takes the whole flip chain with it.
-    ReleaseAndClear(Dx.viewport);
-    ReleaseAndClear(Dx.direct3D);
-    ReleaseAndClear(Dx.device);
-    ReleaseAndClear(Dx.backBuffer);
-    ReleaseAndClear(Dx.primary);
-
-    HRESULT result = CreateSurfaces();
-    if (FAILED(result)) return result;
-    result = CreateDevice();
-    if (FAILED(result)) return result;
-    result = CreateViewport();
-    if (FAILED(result)) return result;
-    SetRenderStates();
-    // The new device has none of the old one's states.
-    MarkDrawStateStale();
-    result = Dx.directDraw4->RestoreAllSurfaces();
-    return FAILED(result) ? result : 0;
+    if (FAILED(Dx.device->BeginScene())) return E_FAIL;
+    sceneOpen = true;
+    return 0;
 }
 
 HRESULT RenderDevice::EndScreen() {
     if (!Dx.primary || !Dx.device || !Dx.backBuffer) return E_FAIL;
-    Dx.device->EndScene();
+    // A refused EndScene is asked once more, so that the scene does not stay open
+    // into the next frame; BeginScreen ends one that still is.
+    if (FAILED(Dx.device->EndScene()) && sceneOpen) sceneOpen = FAILED(Dx.device->EndScene());
+    else sceneOpen = false;
     if (windowed) {
         // Read every frame, so that a window moved between frames shows the
-        // frame at its new place.
-        ReadWindowRect();
-        Dx.primary->Blt(&windowRect, Dx.backBuffer, &sourceRect, DDBLT_WAIT, nullptr);
+        // frame at its new place. A window that cannot say where it is gets no
+        // frame this time.
+        RECT client{};
+        if (ReadWindowRect(client)) Dx.primary->Blt(&windowRect, Dx.backBuffer, &sourceRect, DDBLT_WAIT, nullptr);
     } else {
         Dx.primary->Flip(nullptr, DDFLIP_WAIT);
     }

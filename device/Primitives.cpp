@@ -5,6 +5,7 @@
 
 #include "device/DeviceState.h"
 #include "device/DrawState.h"
+#include "device/ScreenVertex.h"
 #include <d3ddisplay/IDisplay.h>  // FloatPoint
 
 namespace {

@@ -9,20 +9,6 @@
 
 struct FloatPoint;
 
-// A pre-transformed, lit vertex at screen pixel (x, y): z and rhw 1, no specular.
-inline D3DTLVERTEX ScreenVertex(float x, float y, D3DCOLOR diffuse, float tu = 0.0f, float tv = 0.0f) {
-    D3DTLVERTEX vertex;
-    vertex.sx = x;
-    vertex.sy = y;
-    vertex.sz = 1.0f;
-    vertex.rhw = 1.0f;
-    vertex.color = diffuse;
-    vertex.specular = 0;
-    vertex.tu = tu;
-    vertex.tv = tv;
-    return vertex;
-}
-
 constexpr int32_t MaxOutlinePoints = 9;  // one more vertex closes the outline
 constexpr int32_t MaxFillPoints = 10;
 

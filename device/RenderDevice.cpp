@@ -1,8 +1,11 @@
 // device/RenderDevice.cpp: opening and closing the DirectDraw 4 / Direct3D 3
-// device. Open runs its steps in a fixed order with fixed values and stops at the
-// first failing creation; what was made before stays until Close, which releases
+// device, and the one road every device creation takes (BuildDevice: the open's
+// and the restore's). Each step runs with fixed values and stops at the first
+// refused call; what an open made before it stays until Close, which releases
 // everything in a fixed order.
 #include "device/RenderDevice.h"
+
+#include <algorithm>
 
 #include "device/DrawState.h"
 
@@ -12,8 +15,6 @@ static_assert(sizeof(DDSURFACEDESC2) == 124);
 #endif
 
 namespace {
-
-constexpr DWORD kMaxTextureSide = 512;
 
 // Called once per format the device offers, in its order; a later match
 // replaces an earlier one.
@@ -34,6 +35,19 @@ HRESULT CALLBACK SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
     return D3DENUMRET_OK;
 }
 
+// Everything a device creation makes, in the order of Close: the device before
+// the surfaces, the back buffer before the front buffer, since releasing a flip
+// chain's front buffer destroys the whole chain, the device's render target with
+// it. Returns what the device's release reported.
+ULONG ReleaseDeviceAndSurfaces() {
+    ReleaseAndClear(Dx.viewport);
+    ReleaseAndClear(Dx.direct3D);
+    const ULONG deviceRefs = ReleaseAndClear(Dx.device);
+    ReleaseAndClear(Dx.backBuffer);
+    ReleaseAndClear(Dx.primary);
+    return deviceRefs;
+}
+
 }  // namespace
 
 RenderDevice::RenderDevice() {
@@ -43,7 +57,10 @@ RenderDevice::RenderDevice() {
     DrawState.clipX = DrawState.clipY = DrawState.clipWidth = DrawState.clipHeight = 0;
 }
 
-RenderDevice::~RenderDevice() = default;
+// A display destroyed without Close leaves its interfaces to whoever opens next.
+RenderDevice::~RenderDevice() {
+    if (DeviceHolder == this) DeviceHolder = nullptr;
+}
 
 void RenderDevice::SizeForMode(int32_t mode, int32_t& width, int32_t& height) {
     switch (mode) {
@@ -70,19 +87,26 @@ HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool n
     Screen.width = width;
     window = newWindow;
     windowed = newWindowed;
+    DeviceHolder = this;
+    restorePending = false;
+    sceneOpen = false;
 
     HRESULT result = CreateDirectDraw();
     if (FAILED(result)) return result;
-    result = CreateSurfaces();
+    return BuildDevice(true);
+}
+
+HRESULT RenderDevice::BuildDevice(bool readFormats) {
+    // Whatever device comes out of this has none of the old one's states.
+    MarkDrawStateStale();
+    HRESULT result = CreateSurfaces();
     if (FAILED(result)) return result;
     result = CreateDevice();
     if (FAILED(result)) return result;
     result = CreateViewport();
     if (FAILED(result)) return result;
-    if (FAILED(ReadTextureFormats())) return E_FAIL;
-    SetRenderStates();
-    MarkDrawStateStale();
-    return 0;
+    if (readFormats && FAILED(ReadTextureFormats())) return E_FAIL;
+    return SetRenderStates();
 }
 
 HRESULT RenderDevice::CreateDirectDraw() {
@@ -106,7 +130,14 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     HRESULT result = Dx.directDraw4->CreateSurface(&primaryDesc, &Dx.primary, nullptr);
     if (FAILED(result)) return result;
 
-    sourceRect = ReadWindowRect();
+    // Without the window's rectangle no frame could be placed in it.
+    RECT client{};
+    if (!ReadWindowRect(client)) return E_FAIL;
+    // A client area larger than the screen shows the whole back buffer stretched
+    // over it, as a window enlarged after the open does; a source reaching past
+    // the back buffer would have every present refused.
+    sourceRect = RECT{std::max(client.left, LONG(0)), std::max(client.top, LONG(0)),
+                      std::min(client.right, LONG(Screen.width)), std::min(client.bottom, LONG(Screen.height))};
 
     DDSURFACEDESC2 backDesc{};
     backDesc.dwSize = sizeof(DDSURFACEDESC2);
@@ -123,25 +154,25 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     }
 
     // The clipper keeps the windowed blit inside the window's visible client
-    // area; the primary holds it from here on.
+    // area; the primary holds it from here on. Without it a present would paint
+    // over whatever covers the window.
     IDirectDrawClipper* clipper = nullptr;
     result = Dx.directDraw4->CreateClipper(0, &clipper, nullptr);
     if (FAILED(result)) return result;
-    clipper->SetHWnd(0, window);
-    Dx.primary->SetClipper(clipper);
+    result = clipper->SetHWnd(0, window);
+    if (SUCCEEDED(result)) result = Dx.primary->SetClipper(clipper);
     clipper->Release();
-    return 0;
+    return FAILED(result) ? result : 0;
 }
 
-RECT RenderDevice::ReadWindowRect() {
-    RECT client{};
-    GetClientRect(window, &client);
+bool RenderDevice::ReadWindowRect(RECT& client) {
+    client = RECT{};
+    if (!GetClientRect(window, &client)) return false;
     POINT topLeft{client.left, client.top};
     POINT bottomRight{client.right, client.bottom};
-    ClientToScreen(window, &topLeft);
-    ClientToScreen(window, &bottomRight);
+    if (!ClientToScreen(window, &topLeft) || !ClientToScreen(window, &bottomRight)) return false;
     windowRect = RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-    return client;
+    return true;
 }
 
 HRESULT RenderDevice::CreateFullScreenSurfaces() {
@@ -169,7 +200,8 @@ HRESULT RenderDevice::CreateDevice() {
 
     DDSURFACEDESC2 mode{};
     mode.dwSize = sizeof(DDSURFACEDESC2);
-    Dx.directDraw4->GetDisplayMode(&mode);
+    result = Dx.directDraw4->GetDisplayMode(&mode);
+    if (FAILED(result)) return result;
     if (mode.ddpfPixelFormat.dwRGBBitCount <= 8) return DDERR_INVALIDMODE;
 
     result = Dx.direct3D->CreateDevice(IID_IDirect3DHALDevice, Dx.backBuffer, &Dx.device, nullptr);
@@ -178,18 +210,20 @@ HRESULT RenderDevice::CreateDevice() {
         if (FAILED(result)) return result;
     }
 
-    // The limits come from the hardware description whichever device was made;
-    // textures are never made larger than 512 on a side.
+    // The limits come from the hardware description; the software device leaves
+    // that empty and describes its own limits in the software one.
     D3DDEVICEDESC hardware{};
     D3DDEVICEDESC software{};
     hardware.dwSize = sizeof(D3DDEVICEDESC);
     software.dwSize = sizeof(D3DDEVICEDESC);
-    Dx.device->GetCaps(&hardware, &software);
-    TextureSizeLimits.minWidth = hardware.dwMinTextureWidth;
-    TextureSizeLimits.minHeight = hardware.dwMinTextureHeight;
-    TextureSizeLimits.maxWidth = hardware.dwMaxTextureWidth > kMaxTextureSide ? kMaxTextureSide : hardware.dwMaxTextureWidth;
-    TextureSizeLimits.maxHeight =
-        hardware.dwMaxTextureHeight > kMaxTextureSide ? kMaxTextureSide : hardware.dwMaxTextureHeight;
+    result = Dx.device->GetCaps(&hardware, &software);
+    if (FAILED(result)) return result;
+    const D3DDEVICEDESC& described =
+        hardware.dwMaxTextureWidth != 0 && hardware.dwMaxTextureHeight != 0 ? hardware : software;
+    TextureSizeLimits.minWidth = described.dwMinTextureWidth;
+    TextureSizeLimits.minHeight = described.dwMinTextureHeight;
+    TextureSizeLimits.maxWidth = std::min<uint32_t>(described.dwMaxTextureWidth, kMaxTextureSide);
+    TextureSizeLimits.maxHeight = std::min<uint32_t>(described.dwMaxTextureHeight, kMaxTextureSide);
     return 0;
 }
 
@@ -208,39 +242,80 @@ HRESULT RenderDevice::CreateViewport() {
     data.dvMaxZ = 1.0f;
     HRESULT result = Dx.direct3D->CreateViewport(&Dx.viewport, nullptr);
     if (FAILED(result)) return result;
-    Dx.device->AddViewport(Dx.viewport);
-    Dx.viewport->SetViewport2(&data);
-    Dx.device->SetCurrentViewport(Dx.viewport);
-    return 0;
+    // A viewport the device does not use would leave every clear refused.
+    result = Dx.device->AddViewport(Dx.viewport);
+    if (FAILED(result)) return result;
+    result = Dx.viewport->SetViewport2(&data);
+    if (FAILED(result)) return result;
+    result = Dx.device->SetCurrentViewport(Dx.viewport);
+    return FAILED(result) ? result : 0;
 }
 
 HRESULT RenderDevice::ReadTextureFormats() {
     return Dx.device->EnumTextureFormats(SelectTextureFormat, nullptr);
 }
 
-void RenderDevice::SetRenderStates() {
-    // Everything is drawn as pre-transformed, alpha-blended vertices without depth.
-    Dx.device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-    Dx.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    Dx.device->SetLightState(D3DLIGHTSTATE_MATERIAL, 0);
-    Dx.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+HRESULT RenderDevice::SetRenderStates() {
+    // Everything is drawn as pre-transformed, alpha-blended vertices without
+    // depth. A state the device refused would draw every later frame wrong.
+    HRESULT result = Dx.device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    if (SUCCEEDED(result)) result = Dx.device->SetLightState(D3DLIGHTSTATE_MATERIAL, 0);
+    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    if (FAILED(result)) return result;
+    // A new device filters by point, which already matches the flag when it is off.
+    return smoothFilter ? ApplySmoothFilter() : 0;
+}
+
+HRESULT RenderDevice::ApplySmoothFilter() {
+    HRESULT result =
+        Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
+    if (FAILED(result)) return result;
+    result = Dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
+    return FAILED(result) ? result : 0;
+}
+
+bool RenderDevice::SetSmoothFilter(bool on) {
+    if (on == smoothFilter) return true;
+    smoothFilter = on;
+    // Without a device only the flag changes: the next device creation applies it.
+    if (Dx.device) ApplySmoothFilter();
+    return true;
 }
 
 HRESULT RenderDevice::Close() {
-    ReleaseAndClear(Dx.viewport);
-    ReleaseAndClear(Dx.direct3D);
-    // The device goes before the surfaces: releasing the front buffer of a flip
-    // chain destroys the whole chain, the device's render target with it.
-    const bool deviceStillHeld = ReleaseAndClear(Dx.device) > 0;
-    ReleaseAndClear(Dx.backBuffer);
-    ReleaseAndClear(Dx.primary);
-    ReleaseAndClear(Dx.directDraw4);
     // Something else still holding the device or the DirectDraw object would
     // keep surfaces alive behind the host's back: report it.
-    if (deviceStillHeld) return E_FAIL;
-    if (ReleaseAndClear(Dx.directDraw) > 0) return E_FAIL;
+    const bool deviceStillHeld = ReleaseDeviceAndSurfaces() > 0;
+    ReleaseAndClear(Dx.directDraw4);
+    restorePending = false;
+    sceneOpen = false;
+    if (deviceStillHeld) return E_FAIL;  // the DirectDraw object is kept for a later Close
+    const bool directDrawStillHeld = ReleaseAndClear(Dx.directDraw) > 0;
+    DeviceHolder = nullptr;
+    if (directDrawStillHeld) return E_FAIL;
     window = nullptr;
+    return 0;
+}
+
+// Another program took the display. The DirectDraw object and its cooperative
+// level stay; everything made on top of them is made again, and the surfaces
+// of other owners (the textures) get their memory back. A restore that fails
+// anywhere leaves no half-built device behind: it releases what it made, and
+// the next BeginScreen starts it again (a full-screen host still in the
+// background keeps failing until it is back in front).
+HRESULT RenderDevice::Restore() {
+    if (!Dx.directDraw4) return E_FAIL;
+    ReleaseDeviceAndSurfaces();
+    sceneOpen = false;
+    HRESULT result = BuildDevice(false);
+    if (SUCCEEDED(result)) result = Dx.directDraw4->RestoreAllSurfaces();
+    restorePending = FAILED(result);
+    if (FAILED(result)) {
+        ReleaseDeviceAndSurfaces();
+        return result;
+    }
     return 0;
 }

@@ -24,9 +24,13 @@ public:
     static bool ValidOpenArguments(HWND window, int32_t width, int32_t height);
     // True while any DirectDraw or Direct3D interface is held (open or partly open).
     static bool HoldsInterfaces();
+    // True while the interfaces are held by another display's open: there is one
+    // set per module, so this display may neither open nor release them.
+    bool HeldByAnother() const { return DeviceHolder && DeviceHolder != this; }
 
     // Opens the device on a closed display: the display closes an open or partly
-    // open one first, pictures and fonts included.
+    // open one first, pictures and fonts included. A failure leaves what was made
+    // for Close.
     HRESULT Open(HWND window, int32_t width, int32_t height, bool windowed);
     HRESULT Close();
 
@@ -39,13 +43,16 @@ public:
     HRESULT BeginScreen();
     HRESULT EndScreen();
 
-    // The smooth-filter flag, false at construction and kept by close and
-    // restore; the draw-state code keeps it and tells the device about changes.
-    bool& SmoothFilter() { return smoothFilter; }
+    // Stage 0 filtering, bilinear when on, point when off. The flag is false at
+    // construction and kept by close and restore; every device creation applies
+    // it, and a change reaches a present device at once. Always true.
+    bool SetSmoothFilter(bool on);
 
 private:
-    // The steps of Open; the restore runs the surface, device, viewport and
-    // render-state steps again.
+    // Surfaces, device, viewport, (with readFormats) texture formats, render
+    // states and stale draw-state records: every device creation, the open's and
+    // the restore's. Stops at the first refused call and returns its result.
+    HRESULT BuildDevice(bool readFormats);
     HRESULT CreateDirectDraw();
     HRESULT CreateSurfaces();
     HRESULT CreateWindowedSurfaces();
@@ -53,15 +60,20 @@ private:
     HRESULT CreateDevice();
     HRESULT CreateViewport();
     HRESULT ReadTextureFormats();
-    void SetRenderStates();
+    HRESULT SetRenderStates();
+    HRESULT ApplySmoothFilter();
     HRESULT Restore();
     // Reads the client area into the window rectangle (in screen coordinates)
-    // and returns it in client coordinates.
-    RECT ReadWindowRect();
+    // and into `client` (in client coordinates); false when the window refused.
+    bool ReadWindowRect(RECT& client);
 
     HWND window = nullptr;
     bool windowed = false;
     RECT windowRect{};  // the client area in screen coordinates: where a windowed frame goes
-    RECT sourceRect{};  // the client area as it was when the surfaces were made: what is shown
+    RECT sourceRect{};  // the part of the back buffer shown: the client area when the surfaces were made, cut to it
     bool smoothFilter = false;
+    // A restore failed and released what it had made: each BeginScreen tries again.
+    bool restorePending = false;
+    // A scene was begun and not yet ended: BeginScreen ends it before beginning.
+    bool sceneOpen = false;
 };

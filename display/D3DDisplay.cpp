@@ -8,13 +8,18 @@
 
 #include "device/DrawState.h"
 #include "device/Primitives.h"
-#include "image/Picture.h"
+#include "render/Picture.h"
 #include "text/FontTable.h"
 #include "text/GlyphCache.h"
 #include "text/LineBreak.h"
 #include "text/Markup.h"
+#include "text/TextTables.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <new>
+#include <string>
 
 IDisplay* CurrentDisplay = nullptr;
 
@@ -33,6 +38,11 @@ extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
     if (CurrentDisplay == display) CurrentDisplay = nullptr;
 }
 
+extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size) {
+    if (buffer && size > 0) buffer[0] = 0;
+    return display ? static_cast<D3DDisplay*>(display)->FontSheetPath(index, buffer, size) : -1;
+}
+
 D3DDisplay::~D3DDisplay() = default;
 
 // ---- open, close, queries ----------------------------------------------------------
@@ -45,9 +55,13 @@ HRESULT D3DDisplay::OpenWindowed(HWND window, int32_t mode) { return Open(window
 HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
     int32_t width = 0, height = 0;
     RenderDevice::SizeForMode(mode, width, height);
+    const bool valid = RenderDevice::ValidOpenArguments(window, width, height);
+    // The device, pictures and glyph caches are one set per module: while another
+    // display holds them, opening this one would pull them from under it.
+    if (valid && device.HeldByAnother()) return E_FAIL;
     // Opening over an open (or partly open) display closes it first, pictures and
     // fonts included: their textures belong to the old device.
-    if (RenderDevice::ValidOpenArguments(window, width, height) && RenderDevice::HoldsInterfaces()) {
+    if (valid && RenderDevice::HoldsInterfaces()) {
         HRESULT closed = Close();
         if (FAILED(closed)) return closed;
     }
@@ -57,6 +71,8 @@ HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
 }
 
 HRESULT D3DDisplay::Close() {
+    // The pictures, glyph caches and interfaces are another display's to give back.
+    if (device.HeldByAnother()) return 0;
     // Textures first, then the device that made them.
     ReleaseAllPictures();
     CloseFonts();
@@ -83,6 +99,18 @@ void D3DDisplay::CloseFonts() {
     ReleaseGlyphCaches();
 }
 
+int32_t D3DDisplay::FontSheetPath(int32_t index, char* buffer, int32_t size) const {
+    const BitmapFont* inOpenOrder[] = {&smallFonts[0], &largeFonts[0], &smallFonts[1], &largeFonts[1]};
+    if (index < 0 || index >= int32_t(std::size(inOpenOrder))) return -1;
+    const std::string& path = ::FontSheetPath(*inOpenOrder[index]);
+    if (buffer && size > 0) {
+        const size_t copied = std::min(path.size(), size_t(size) - 1);
+        std::memcpy(buffer, path.data(), copied);
+        buffer[copied] = 0;
+    }
+    return int32_t(std::min<size_t>(path.size(), INT32_MAX));
+}
+
 // Every picture still in the picture table, handle by handle from 1 upward.
 void D3DDisplay::ReleaseAllPictures() { ::ReleaseAllPictures(); }
 
@@ -92,7 +120,7 @@ HRESULT D3DDisplay::BeginScreen() { return device.BeginScreen(); }
 HRESULT D3DDisplay::EndScreen() { return device.EndScreen(); }
 
 // ---- pictures --------------------------------------------------------------------
-// Served by image/Picture.cpp; the ignored pair of UpdatePicture goes no further.
+// Served by render/Picture.cpp; the ignored pair of UpdatePicture goes no further.
 int32_t D3DDisplay::CreatePicture(Image* image) { return ::CreatePicture(image); }
 int32_t D3DDisplay::CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
     return ::CreateBlankPicture(width, height, format);
@@ -106,11 +134,11 @@ void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t fla
 }
 
 // ---- draw state and primitives ----------------------------------------------------
-// Served by device/DrawState.cpp and device/Primitives.cpp.
+// Served by device/DrawState.cpp, device/Primitives.cpp and the device member.
 void D3DDisplay::SetDrawPivot(float x, float y) { ::SetDrawPivot(x, y); }
 void D3DDisplay::SetDrawScale(float x, float y) { ::SetDrawScale(x, y); }
 void D3DDisplay::SetDrawAngle(float degrees) { ::SetDrawAngle(degrees); }
-bool D3DDisplay::SetSmoothFilter(bool on) { return ::SetSmoothFilter(device.SmoothFilter(), on); }
+bool D3DDisplay::SetSmoothFilter(bool on) { return device.SetSmoothFilter(on); }
 void D3DDisplay::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     ::SetClipRect(x, y, width, height);
 }
@@ -137,26 +165,29 @@ HRESULT D3DDisplay::DrawRect(int32_t x, int32_t y, int32_t width, int32_t height
 }
 
 // ---- text ------------------------------------------------------------------------
+// The text code works in the module-wide scratch records, named here and handed down.
 int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t color, int32_t size) {
-    return ::DrawText(Text(), x, y, text, color, size);
+    return ::DrawText(Text(), ScratchGlyphs(), x, y, text, color, size);
 }
 int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                 int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
-    return ::DrawTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, color, align);
+    return ::DrawTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
+                         align);
 }
 int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                       int32_t size, int32_t lineSpacing, uint32_t align) {
-    return ::DrawMarkedTextBox(Text(), x, y, boxWidth, boxHeight, text, size, lineSpacing, align);
+    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing,
+                               align);
 }
 uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) { return ::SetTextColor(textColors, index, color); }
 int32_t D3DDisplay::SetFontStyle(int32_t style) { return ::SetFontStyle(fontStyle, style); }
 void D3DDisplay::ParseMarkup(const char* text, char* plain) { ::ParseMarkup(text, plain); }
 int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width,
                                 int32_t* height) {
-    return ::MeasureText(text, size, lineSpacing, width, height);
+    return ::MeasureText(LineList, text, size, lineSpacing, width, height);
 }
 int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
-    return ::WrapText(text, boxWidth, size, lineSpacing);
+    return ::WrapText(LineList, text, boxWidth, size, lineSpacing);
 }
 uint32_t D3DDisplay::GetTextColor(int32_t index) { return ::GetTextColor(textColors, index); }
 

@@ -69,6 +69,10 @@ public:
     int32_t Reserved45(uint32_t, uint32_t, uint32_t, uint32_t) override;
     int32_t Reserved46(uint32_t, uint32_t, uint32_t) override;
 
+    // GetFontSheetPath's answer (IDisplay.h) for font index 0..3, in the order the
+    // fonts open.
+    int32_t FontSheetPath(int32_t index, char* buffer, int32_t size) const;
+
 private:
     // Both open slots: the device, then the four fonts whatever the device said.
     HRESULT Open(HWND window, int32_t mode, bool windowed);

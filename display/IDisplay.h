@@ -68,9 +68,10 @@ struct FloatPoint {
 
 class D3DDISPLAY_API IDisplay {
 public:
-    IDisplay() = default;
-    IDisplay(const IDisplay&) {}
-    IDisplay& operator=(const IDisplay&) { return *this; }
+    // Defined in the module, not inline, so that the DLL exports them with the class.
+    IDisplay();
+    IDisplay(const IDisplay&);
+    IDisplay& operator=(const IDisplay&);
 
     // ---- open, close and queries -------------------------------------------------
     // 1 when the last open was OpenWindowed (also after Close), 0 before any open and
@@ -80,10 +81,11 @@ public:
     // arguments); 0 before any open.
     virtual int16_t GetScreenWidth() = 0;                                     // 1
     virtual int16_t GetScreenHeight() = 0;                                    // 2
+<<<<<<< HEAD
     // Opens the display on the host's window. mode: 0 = 640 x 480, 1 = 800 x 600,
-    // 2 = 1024 x 768, any other n = n x n. Then opens the four font sheets res/GBK12.bmp,
-    // res/GBK16.bmp, res/GBK12Y.bmp and res/GBK16Y.bmp relative to the current
-    // directory; a missing sheet does not fail the open, but DrawText with it returns 1.
+    // 2 = 1024 x 768, any other n = n x n. Then opens the four font sheets GBK12.bmp,
+    // GBK16.bmp, GBK12Y.bmp and GBK16Y.bmp (where: GetFontSheetPath below); a missing
+    // sheet does not fail the open, but DrawText with it returns 1.
     // OpenFullScreen takes the screen for the window (exclusive) and presents by
     // flipping. It does not change the desktop's resolution: the flip chain has the
     // desktop's size and drawing covers its top-left mode-sized part, so the mode
@@ -98,6 +100,10 @@ public:
     // the DirectDraw / Direct3D step that failed (DDERR_NOEXCLUSIVEMODE,
     // DDERR_OUTOFVIDEOMEMORY, ...). After a failure only Close is useful. Opening a
     // display that is open closes it first, releasing its pictures.
+=======
+    // One display is open at a time: opening while another display is open (or
+    // partly open) returns E_FAIL and leaves that one as it is.
+>>>>>>> main
     virtual HRESULT OpenFullScreen(HWND window, int32_t mode) = 0;            // 3
     virtual HRESULT OpenWindowed(HWND window, int32_t mode) = 0;              // 4
     // Reserved: always E_NOTIMPL.
@@ -279,6 +285,23 @@ D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display);
 // Values it does not know give their hexadecimal form ("0x88760999"), in a buffer
 // of the calling thread that the next call replaces. Never null.
 D3DDISPLAY_API const char* D3DResultName(HRESULT result);
+}
+
+// ---- where the font sheets were found ---------------------------------------------
+// An open succeeds without its font sheets, and text then draws nothing; this
+// says which sheets the last open of a display found, and where. Each is looked
+// for as res/<name> under the current folder, then in the module's own sheet
+// folder: <prefix>/share/d3ddisplay/res beside the installed library, or the
+// res folder beside d3ddisplay.dll.
+//   index: 0 GBK12.bmp (12 pixels), 1 GBK16.bmp (16 pixels),
+//          2 GBK12Y.bmp (12 pixels, style 1), 3 GBK16Y.bmp (16 pixels, style 1)
+// Result: the length of the path the sheet was opened by, which is copied into
+// buffer, zero-terminated and cut to size - 1 bytes (buffer may be null when size
+// is 0); 0, with buffer "", when that sheet was not found or the display was
+// never opened; -1 for a null display or an index outside 0..3. display is one
+// made by CreateDisplayDXD3D.
+extern "C" {
+D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size);
 }
 
 #endif  // D3DDISPLAY_IDISPLAY_H

@@ -1,7 +1,7 @@
 // fuzz/MarkupFuzzer.cpp: any bytes as marked-up text, parsed and wrapped. The
 // parse stays within its buffers and keeps ordered positions inside the plain
-// text; the wrap's lines hold at most the width's bytes and, with the line feeds
-// between them, are the plain text again.
+// text, never inside a double-byte character; the wrap's lines hold at most the
+// width's bytes and, with the line feeds between them, are the plain text again.
 //
 // Input: width (2 bytes), size (1 byte, signed), spacing (1 byte, signed),
 // output capacity (2 bytes), then the text.
@@ -33,6 +33,19 @@ void CheckControls(size_t plainBytes) {
     if (MarkupColorIndex != 0) Fail("colour index not reset");
 }
 
+// A double-byte character is text whatever its second byte: no control takes
+// effect between its two bytes.
+void CheckControlsBetweenCharacters(const std::string& plain) {
+    std::vector<bool> boundary(plain.size() + 1, false);
+    for (size_t i = 0; i < plain.size(); ++i) {
+        boundary[i] = true;
+        if (uint8_t(plain[i]) >= 0x81 && i + 1 < plain.size()) ++i;
+    }
+    boundary[plain.size()] = true;
+    for (int32_t i = 0; i < ControlTable.controlCount; ++i)
+        if (!boundary[size_t(ControlTable.positions[i])]) Fail("control inside a double-byte character");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -56,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (whole.size() > text.size()) Fail("plain text longer than the text");
     if (whole.compare(0, bounded, out.data()) != 0) Fail("cut text is not a prefix");
     CheckControls(whole.size());
+    CheckControlsBetweenCharacters(whole);
 
-    const int32_t height = WrapText(whole.c_str(), width, fontSize, spacing);
+    const int32_t height = WrapText(LineList, whole.c_str(), width, fontSize, spacing);
     const int32_t maxChars = fontSize >= 2 ? width / (fontSize / 2) : 0;
     if (maxChars < 2) {
         if (height != 0) Fail("wrap of a too narrow box gave lines");
@@ -81,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (joined != expected) Fail("lines are not the text");
     }
     int32_t w = 0, h = 0;
-    if (MeasureText(whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
+    if (MeasureText(LineList, whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
     if (fontSize >= 2 && w < 0) Fail("negative width");
     return 0;
 }

@@ -5,10 +5,17 @@
 // The table owns what is in its occupied slots: an object leaves only through
 // Remove, and the caller of Remove releases and destroys it. The destructor frees
 // the slot array alone.
+//
+// Handles are reused lowest first. The free slots above 0 wait in a min-heap, so
+// Add finds the lowest in O(log n) instead of scanning from slot 1 (a picture of
+// thousands of tiles would otherwise cost quadratic time). The heap's room grows
+// with the slot array, so Remove never allocates and cannot fail.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstddef>
+#include <functional>
 #include <new>
 #include <vector>
 
@@ -31,13 +38,23 @@ public:
     // Stores the object in the lowest free slot above 0, appending one if none is
     // free. Returns 0, keeping nothing, when the array cannot grow.
     int32_t Add(Object* object) {
-        size_t index = 1;
-        while (index < slots_.size() && slots_[index].inUse) ++index;
-        if (index == slots_.size()) {
+        size_t index = 0;
+        if (!freeSlots_.empty()) {
+            std::pop_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+            index = freeSlots_.back();
+            freeSlots_.pop_back();
+        } else {
+            index = slots_.size();
             if (index > size_t(INT32_MAX)) return 0;
             try {
                 slots_.push_back(Slot{});
             } catch (const std::bad_alloc&) {
+                return 0;
+            }
+            try {
+                freeSlots_.reserve(slots_.capacity());
+            } catch (const std::bad_alloc&) {
+                slots_.pop_back();
                 return 0;
             }
         }
@@ -59,6 +76,8 @@ public:
         if (handle == 0 || slots_.empty() || index >= slots_.size() || !slots_[index].inUse) return nullptr;
         Object* object = slots_[index].object;
         slots_[index] = Slot{};
+        freeSlots_.push_back(uint32_t(index));  // within the room Add reserved
+        std::push_heap(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
         return object;
     }
 
@@ -68,6 +87,7 @@ public:
 
 private:
     std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;  // min-heap of the free slots above 0
 };
 
 struct Texture;

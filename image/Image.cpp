@@ -4,6 +4,7 @@
 #include <d3ddisplay/Image.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,10 +66,17 @@ void BltImage(Image* destination, int32_t x, int32_t y, const Image* source) {
     const int64_t bottom = std::min<int64_t>(int64_t(y) + source->height, destination->height);
     if (left >= right || top >= bottom) return;
     const size_t rowBytes = size_t((right - left) * bytesPerPixel);
-    for (int64_t row = top; row < bottom; ++row) {
-        uint8_t* to = destination->pixels() + row * destination->pitch + left * bytesPerPixel;
-        const uint8_t* from = source->pixels() + (row - y) * source->pitch + (left - x) * bytesPerPixel;
-        std::memcpy(to, from, rowBytes);
+    uint8_t* const firstTo = destination->pixels() + top * destination->pitch + left * bytesPerPixel;
+    const uint8_t* const firstFrom = source->pixels() + (top - y) * source->pitch + (left - x) * bytesPerPixel;
+    // An image copied onto itself reads rows that the copy writes: going bottom-up
+    // when the destination lies later in memory (top-down otherwise) reads every
+    // row before it is overwritten, and memmove does the same within a row, so
+    // the result is that of copying from an unchanged source.
+    const bool bottomUp = reinterpret_cast<uintptr_t>(firstTo) > reinterpret_cast<uintptr_t>(firstFrom);
+    const int64_t rows = bottom - top;
+    for (int64_t i = 0; i < rows; ++i) {
+        const int64_t r = bottomUp ? rows - 1 - i : i;
+        std::memmove(firstTo + r * destination->pitch, firstFrom + r * source->pitch, rowBytes);
     }
 }
 

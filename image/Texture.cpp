@@ -90,6 +90,12 @@ bool CreateSurface(Texture& texture) {
 
 }  // namespace
 
+int32_t DeviceTexelBytes(ImageFormat format) {
+    ImageFormat used = format;
+    if (!ChooseFormat(format, used)) return 0;
+    return used == IMAGE_ARGB8888 ? 4 : 2;
+}
+
 int32_t NextPowerOfTwo(int32_t n) {
     int32_t power = 1;
     while (power < n && power < (1 << 30)) power <<= 1;
@@ -145,7 +151,12 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
     if (!texture.surface || !texture.d3dTexture) return false;
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
-    if (FAILED(texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr))) return false;
+    HRESULT locked = texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    // Only this module locks its textures: a busy one is still locked because an
+    // earlier Unlock failed. That unlock is tried again, then the lock.
+    if (locked == DDERR_SURFACEBUSY && SUCCEEDED(texture.surface->Unlock(nullptr)))
+        locked = texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+    if (FAILED(locked)) return false;
 
     const bool same = image.format == texture.format;
     const bool widen = !same && image.format == texture.sourceFormat && texture.format == IMAGE_ARGB8888 &&
@@ -164,8 +175,7 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
             from += image.pitch;
         }
     }
-    texture.surface->Unlock(nullptr);
-    return true;
+    return SUCCEEDED(texture.surface->Unlock(nullptr));
 }
 
 void ReleaseTexture(Texture& texture) {

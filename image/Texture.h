@@ -47,8 +47,9 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format);
 
 // Copies the width x height rectangle at (srcX, srcY) of the image to texel
 // (dstX, dstY), cut to what fits both. False when the texture has no surface or
-// cannot be locked. An image of another layout than the texture was made for
-// changes nothing.
+// cannot be locked or unlocked (a surface left locked is unlocked by the next
+// upload). An image of another layout than the texture was made for changes
+// nothing.
 bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
                    int32_t srcX, int32_t srcY);
 
@@ -57,6 +58,10 @@ void ReleaseTexture(Texture& texture);
 
 // Places the texture inside its picture; a bad handle does nothing.
 void SetTextureOffset(int32_t handle, float x, float y);
+
+// Bytes per texel of the surface a texture of this layout would get on the
+// device now (a 16-bit layout may fall back to 32 bits); 0 when it has none.
+int32_t DeviceTexelBytes(ImageFormat format);
 
 // The smallest power of two not below n; 1 for n <= 1.
 int32_t NextPowerOfTwo(int32_t n);

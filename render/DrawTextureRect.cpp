@@ -3,8 +3,6 @@
 #include "render/DrawTextureRect.h"
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
-#include "device/Primitives.h"
 #include "image/Texture.h"
 #include "render/DrawMode.h"
 #include "render/Quad.h"
@@ -21,30 +19,13 @@ void DrawTextureRect(const Texture& texture, int32_t dx, int32_t dy, int32_t dw,
     const float w = float(texture.surfaceWidth), h = float(texture.surfaceHeight);
     const float uLeft = float(sx) / w, uRight = uLeft + float(sw) / w;
     const float vTop = float(sy) / h, vBottom = vTop + float(sh) / h;
-    const float left = float(dx) - 0.5f, right = float(int64_t(dx) + dw) - 0.5f;
-    const float top = float(dy) - 0.5f, bottom = float(int64_t(dy) + dh) - 0.5f;
-    QuadVertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, uLeft, vBottom);
-    QuadVertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, uLeft, vTop);
-    QuadVertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, uRight, vBottom);
-    QuadVertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, uRight, vTop);
+    const float left = float(dx) - kPixelCentreShift, right = float(int64_t(dx) + dw) - kPixelCentreShift;
+    const float top = float(dy) - kPixelCentreShift, bottom = float(int64_t(dy) + dh) - kPixelCentreShift;
+    FillQuad(QuadVertices, left, top, right, bottom, TexEdges{uLeft, uRight, vTop, vBottom});
 
     BindTexture(texture);
-    if (!DrawState.clipEnabled) {
-        SubmitQuad(QuadVertices);
-        return;
-    }
-    // The quad's corners sit half a pixel off, so the pixels it covers are the
-    // destination rectangle itself; clipping works on those pixels, and a cut
-    // keeps the half-pixel shift, so that a glyph crossing the clip edge shows
-    // exactly its texels inside the clip and nothing of its atlas neighbours.
-    const PixelRect bounds{dx, dy, dw, dh};
-    const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
-    const PixelRect inside = Intersect(clip, bounds);
-    if (inside.width == 0 || inside.height == 0) return;
-    if (Equals(inside, bounds)) {
-        SubmitQuad(QuadVertices);
-        return;
-    }
-    CutQuad(ClippedVertices, inside, QuadSpan{left, right, top, bottom, uLeft, uRight, vTop, vBottom}, -0.5f);
-    SubmitQuad(ClippedVertices);
+    // The shifted corners cover exactly the destination rectangle's pixels, so a
+    // glyph crossing the clip edge shows exactly its texels inside the clip and
+    // nothing of its atlas neighbours.
+    ClipAndSubmit(QuadVertices, ClippedVertices, PixelRect{dx, dy, dw, dh}, true);
 }

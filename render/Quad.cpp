@@ -1,16 +1,98 @@
-// render/Quad.cpp: the shared quad array, its submission, and the cut of an
-// axis-aligned quad to a clip rectangle.
+// render/Quad.cpp: the shared quad array, its filling and submission, and the
+// clip tail that cuts an axis-aligned quad to the clip rectangle.
 #include "render/Quad.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "device/DeviceState.h"
-#include "device/Primitives.h"
+#include "device/DrawState.h"
+#include "device/ScreenVertex.h"
 
 D3DTLVERTEX QuadVertices[4];
 
+namespace {
+
+// The unclipped quad's extent and the texture coordinates at its edges.
+struct QuadSpan {
+    float left, right, top, bottom;
+    TexEdges tex;
+};
+
+// Fills `vertices` with the part `inside` of the quad, its corners at inside's
+// edges less the pixel-centre shift, its texture coordinates linear along the span.
+void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span) {
+    auto u = [&](float px) {
+        return ((px - span.left) * span.tex.uRight + (span.right - px) * span.tex.uLeft) / (span.right - span.left);
+    };
+    auto v = [&](float py) {
+        return ((py - span.top) * span.tex.vBottom + (span.bottom - py) * span.tex.vTop) / (span.bottom - span.top);
+    };
+    const float left = float(inside.x) - kPixelCentreShift, top = float(inside.y) - kPixelCentreShift;
+    const float right = float(int64_t(inside.x) + inside.width) - kPixelCentreShift;
+    const float bottom = float(int64_t(inside.y) + inside.height) - kPixelCentreShift;
+    FillQuad(vertices, left, top, right, bottom, TexEdges{u(left), u(right), v(top), v(bottom)});
+}
+
+// The span of an axis-aligned quad from its opposite corners 1 and 2, whichever
+// way mirroring left them.
+QuadSpan SpanOf(const D3DTLVERTEX (&quad)[4]) {
+    const D3DTLVERTEX& a = quad[1];
+    const D3DTLVERTEX& b = quad[2];
+    const D3DTLVERTEX& left = a.sx <= b.sx ? a : b;
+    const D3DTLVERTEX& right = a.sx <= b.sx ? b : a;
+    const D3DTLVERTEX& top = a.sy <= b.sy ? a : b;
+    const D3DTLVERTEX& bottom = a.sy <= b.sy ? b : a;
+    return {left.sx, right.sx, top.sy, bottom.sy, TexEdges{left.tu, right.tu, top.tv, bottom.tv}};
+}
+
+// The pixels whose centres a quad's corners enclose, from their extent.
+PixelRect ExtentOf(const D3DTLVERTEX (&quad)[4]) {
+    float minX = quad[0].sx, maxX = minX, minY = quad[0].sy, maxY = minY;
+    for (const D3DTLVERTEX& v : quad) {
+        minX = std::min(minX, v.sx);
+        maxX = std::max(maxX, v.sx);
+        minY = std::min(minY, v.sy);
+        maxY = std::max(maxY, v.sy);
+    }
+    return CoveredPixels(minX, minY, maxX, maxY);
+}
+
+}  // namespace
+
+void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float right, float bottom, const TexEdges& tex) {
+    vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, tex.uLeft, tex.vBottom);
+    vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, tex.uLeft, tex.vTop);
+    vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, tex.uRight, tex.vBottom);
+    vertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, tex.uRight, tex.vTop);
+}
+
 void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
     Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+}
+
+void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
+    if (!DrawState.clipEnabled) {
+        SubmitQuad(quad);
+        return;
+    }
+    const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
+    const PixelRect inside = Intersect(clip, covered);
+    if (inside.width == 0 || inside.height == 0) return;
+    if (Equals(inside, covered) || !cuttable) {
+        SubmitQuad(quad);
+        return;
+    }
+    CutQuad(clipped, inside, SpanOf(quad));
+    SubmitQuad(clipped);
+}
+
+void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
+    if (!DrawState.clipEnabled) {
+        SubmitQuad(quad);
+        return;
+    }
+    ClipAndSubmit(quad, clipped, ExtentOf(quad), cuttable);
 }
 
 int32_t TruncToInt(float value) {
@@ -20,18 +102,10 @@ int32_t TruncToInt(float value) {
     return int32_t(value);
 }
 
-void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span, float shift) {
-    auto u = [&](float px) {
-        return ((px - span.left) * span.uRight + (span.right - px) * span.uLeft) / (span.right - span.left);
-    };
-    auto v = [&](float py) {
-        return ((py - span.top) * span.vBottom + (span.bottom - py) * span.vTop) / (span.bottom - span.top);
-    };
-    const float left = float(inside.x) + shift, top = float(inside.y) + shift;
-    const float right = float(int64_t(inside.x) + inside.width) + shift;
-    const float bottom = float(int64_t(inside.y) + inside.height) + shift;
-    vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, u(left), v(bottom));
-    vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, u(left), v(top));
-    vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, u(right), v(bottom));
-    vertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, u(right), v(top));
+PixelRect CoveredPixels(float left, float top, float right, float bottom) {
+    const int64_t x = TruncToInt(std::ceil(left)), y = TruncToInt(std::ceil(top));
+    const int64_t width = int64_t(TruncToInt(std::ceil(right))) - x;
+    const int64_t height = int64_t(TruncToInt(std::ceil(bottom))) - y;
+    auto clamp = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {int32_t(x), int32_t(y), clamp(width), clamp(height)};
 }

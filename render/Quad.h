@@ -1,6 +1,10 @@
 // render/Quad.h: what every textured quad shares. Corner order 0 bottom-left,
 // 1 top-left, 2 bottom-right, 3 top-right: as a strip the first triangle runs
-// clockwise on screen, so a quad mirrored on one axis is culled.
+// clockwise on screen, the winding the device draws (a quad mirrored on one axis
+// has its left and right corners swapped to keep it).
+//
+// A quad is filled (FillQuad), moved as its caller needs, and handed with the
+// pixels it covers to ClipAndSubmit once its texture is bound.
 #pragma once
 
 #include <cstdint>
@@ -11,19 +15,39 @@
 // The quad being built, rewritten by every DrawTile and DrawTextureRect.
 extern D3DTLVERTEX QuadVertices[4];
 
+// Quad corners sit this far up and left of whole pixels, so that a quad from
+// x to x + w covers pixel centres x .. x + w - 1 and each samples a texel centre.
+constexpr float kPixelCentreShift = 0.5f;
+
+// Texture coordinates at a quad's left, right, top and bottom edges.
+struct TexEdges {
+    float uLeft, uRight, vTop, vBottom;
+};
+
+// The axis-aligned quad [left, right] x [top, bottom] in corner order, white,
+// its texture coordinates at the edges.
+void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float right, float bottom, const TexEdges& tex);
+
 // One triangle strip of four pre-transformed vertices.
 void SubmitQuad(D3DTLVERTEX (&vertices)[4]);
+
+// What a textured quad does once its texture is bound. With clipping off, the
+// quad goes as built. With it on: nothing when `covered` (the pixels the quad
+// covers) misses the clip rectangle; the quad as built when it lies inside, or
+// when it may not be cut (a rotated tile); otherwise the part inside, built in
+// `clipped` half a pixel off like every quad, its texture coordinates taken
+// along the quad so that the texture does not move. Cuttable quads are
+// axis-aligned with vertices 1 and 2 at opposite corners.
+void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable);
+// The same with `covered` the pixels whose centres the corners' extent
+// encloses, worked out only when clipping is on.
+void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable);
 
 // Float to integer toward zero, held inside the 32-bit range (NaN gives 0).
 int32_t TruncToInt(float value);
 
-// The unclipped quad's extent and texture coordinates at its edges.
-struct QuadSpan {
-    float left, right, top, bottom;
-    float uLeft, uRight, vTop, vBottom;
-};
-
-// Fills `vertices` with the part `inside` of a quad, its corners at inside's
-// edges plus `shift`, its texture coordinates taken linearly along the span so
-// the texture does not move.
-void CutQuad(D3DTLVERTEX (&vertices)[4], const PixelRect& inside, const QuadSpan& span, float shift = 0.0f);
+// The pixels whose centres lie in [left, right) x [top, bottom), the edges
+// given as screen coordinates: the first covered pixel is the one at or after
+// each left or top edge. A right or bottom edge before its left or top one
+// gives a negative extent, which intersects nothing.
+PixelRect CoveredPixels(float left, float top, float right, float bottom);

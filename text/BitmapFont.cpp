@@ -8,6 +8,7 @@
 #include "render/DrawTextureRect.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphLayout.h"
+#include "text/TextTables.h"
 
 namespace {
 
@@ -50,27 +51,33 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
 
 void CloseFont(BitmapFont&) {}
 
-int32_t DrawGlyphs(BitmapFont& font, float x, float y, const char* text, uint32_t color, float scale) {
+const std::string& FontSheetPath(const BitmapFont& font) {
+    static const std::string none;
+    return font.style >= 0 ? font.renderer.reader.sheet.path : none;
+}
+
+int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, const char* text, uint32_t color,
+                   float scale) {
     if (font.style < 0 || font.atlasSize <= 0) return 1;
-    LayoutGlyphs(font.renderer, x, y, text, scale);
+    LayoutGlyphs(font.renderer, run, x, y, text, scale);
     const GlyphCache* cache = font.renderer.cache;
     const Texture* atlas = cache ? TextureTable.Find(cache->handle) : nullptr;
     if (!atlas) return 0;
-    const float texels = float(font.atlasSize);
 
-    for (int32_t i = 0; i < GlyphCount; ++i) {
-        if (!GlyphCells[i]) continue;
-        const GlyphCorner& tl = GlyphQuads[i].corners[0];
-        const GlyphCorner& br = GlyphQuads[i].corners[2];
+    for (int32_t i = 0; i < run.count; ++i) {
+        const GlyphCell* cell = run.cells[i];
+        if (!cell) continue;
+        const GlyphCorner& tl = run.quads[i].corners[0];
+        const GlyphCorner& br = run.quads[i].corners[2];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
         const float left = std::ceil(tl.x), top = std::ceil(tl.y);
         const float right = std::ceil(br.x), bottom = std::ceil(br.y);
         if (!WithinReach(left) || !WithinReach(top) || !WithinReach(right) || !WithinReach(bottom)) continue;
-        const float u = tl.u * texels, v = tl.v * texels;
-        const float uEnd = br.u * texels, vEnd = br.v * texels;
-        DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), int32_t(u),
-                        int32_t(v), int32_t(uEnd - u), int32_t(vEnd - v), color);
+        // The source is the cell's own texel rectangle: the same texels the quad's
+        // fractions of the 512-texel atlas name, without the round trip.
+        DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,
+                        cell->y, cell->width, cell->height, color);
     }
     return 0;
 }

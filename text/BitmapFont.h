@@ -7,20 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "text/FontRenderer.h"
 #include "text/FontTable.h"
-#include "text/GlyphReader.h"
 #include "text/TextTables.h"
-
-struct FontRenderer {
-    int32_t style = -1;              // -1 after a failed opening
-    GlyphCache* cache = nullptr;     // the cache of pixelSize, not owned
-    GlyphReader reader;
-    std::string path;
-    int32_t pixelSize = 0;           // the layout reads it
-    const CharsetRange* charset = nullptr;
-    int32_t atlasWidth = 0;          // for texture coordinates (512)
-    int32_t atlasHeight = 0;
-};
 
 // No copies: a font owns its sheet file and glyph blocks (about 512 KB of table).
 struct BitmapFont {
@@ -40,6 +29,11 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
 // Leaves the font as it is: still open, its sheet open, its glyphs kept.
 void CloseFont(BitmapFont& font);
 
-// Draws one line at (x, y) scaled from the font's pixel size. 1 when the font is
-// not open, else 0.
-int32_t DrawGlyphs(BitmapFont& font, float x, float y, const char* text, uint32_t color, float scale);
+// Where the open font's sheet was found (see SheetFile.h); empty while the font
+// is not open.
+const std::string& FontSheetPath(const BitmapFont& font);
+
+// Draws one line at (x, y) scaled from the font's pixel size, laid out in run.
+// 1 when the font is not open, else 0.
+int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, const char* text, uint32_t color,
+                   float scale);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "device/dx.h"
 #include "image/HandleTable.h"
@@ -118,10 +119,19 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
     if (cell == head) {
         cell = head->prev;
         const GlyphBitmap& glyph = GetGlyph(reader, key & 0xFFFF);
-        RenderGlyph(cache.handle, cell->x, cell->y, 0xFFFF, glyph);
+        const bool uploaded = RenderGlyph(cache.handle, cell->x, cell->y, 0xFFFF, glyph);
+        // The cell's old glyph is gone either way: a failed upload may have
+        // written part of the new one over it.
+        if (cache.buckets && cell->key) Unindex(cache, cell);
+        if (!uploaded) {
+            // Empty, and still the least recently used: the next miss, in this
+            // line or a later draw, tries again here.
+            cell->key = 0;
+            cell->width = cell->height = 0;
+            return nullptr;
+        }
         cell->width = glyph.width;
         cell->height = glyph.height;
-        if (cache.buckets && cell->key) Unindex(cache, cell);
         cell->key = key;
         if (cache.buckets && cell->key) Index(cache, cell);
     }
@@ -132,9 +142,11 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
     return cell;
 }
 
-void RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph) {
+bool RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph) {
+    Texture* atlas = TextureTable.Find(handle);
+    if (!atlas) return true;  // nothing to fill, and nothing is drawn from it
     Image* image = CreateImage(glyph.width, glyph.height, IMAGE_ARGB4444);
-    if (!image) return;
+    if (!image) return false;
     const int64_t texels = int64_t(image->width) * image->height;
     auto* out = image->pixels();
     for (int32_t i = 0; i < glyph.height; ++i) {
@@ -147,8 +159,9 @@ void RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const 
             if (at >= 0 && at < texels) std::memcpy(out + at * 2, &texel, 2);
         }
     }
-    if (Texture* atlas = TextureTable.Find(handle)) UploadTexture(*atlas, x, y, image->width, image->height, *image, 0, 0);
+    const bool uploaded = UploadTexture(*atlas, x, y, image->width, image->height, *image, 0, 0);
     DestroyImage(&image);
+    return uploaded;
 }
 
 void FreeCells(GlyphCache& cache) {
@@ -176,3 +189,18 @@ void ReleaseGlyphCaches() {
         FreeCells(cache);
     }
 }
+
+namespace {
+
+// At unload the caches give back their cells, largest size first. Their atlas
+// textures are the texture table's (Close releases them while a device exists).
+// GlyphCaches needs no construction or destruction of its own, so it is still
+// there when this runs, whatever the order of the files.
+static_assert(std::is_trivially_destructible_v<GlyphCache>);
+struct CacheCellsAtUnload {
+    ~CacheCellsAtUnload() {
+        for (int i = GLYPH_CACHE_COUNT - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
+    }
+} cacheCellsAtUnload;
+
+}  // namespace

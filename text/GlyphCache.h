@@ -26,12 +26,17 @@ GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& at
 int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize);
 
 // The cell holding code in style (now the most recently used), filling the least
-// recently used cell on a miss. Null when the cache has no cells.
+// recently used cell on a miss. Null when the cache has no cells, or when the
+// glyph could not be uploaded: that cell is then left empty and least recently
+// used, so the next lookup that misses tries again.
 GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
 
 // Uploads the glyph's texels into the atlas at (x, y): 1-bit ink as inkColor,
-// 4-bit coverage v as (v << 12) | 0x0FFF, empty as 0.
-void RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph);
+// 4-bit coverage v as (v << 12) | 0x0FFF, empty as 0. False when the atlas
+// exists but did not surely receive the glyph (no memory for the texels, or its
+// lock or unlock refused); true also for a handle with no texture, where there
+// is nothing to fill and nothing is drawn from.
+bool RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph);
 
 // Frees the cells and the sentinel; the texture is left alone.
 void FreeCells(GlyphCache& cache);

@@ -3,29 +3,29 @@
 
 #include <cmath>
 
-#include "text/BitmapFont.h"
 #include "text/GlyphCache.h"
-#include "text/TextTables.h"
 
-void TextToCodes(const char* text) {
+void TextToCodes(const GlyphRun& run, const char* text) {
     int32_t count = 0;
     const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
-    while (*p && count < GLYPH_STRING_MAX) {
+    // The count first: a text cut after its last drawn character need not be
+    // readable beyond it.
+    while (count < GLYPH_STRING_MAX && *p) {
         if (*p < 0x81) {
-            GlyphCodes[count++] = *p++;
+            run.codes[count++] = *p++;
         } else if (p[1] == 0) {
-            GlyphCodes[count++] = '#';
+            run.codes[count++] = '#';
             break;
         } else {
-            GlyphCodes[count++] = uint32_t(p[0]) << 8 | p[1];
+            run.codes[count++] = uint32_t(p[0]) << 8 | p[1];
             p += 2;
         }
     }
-    GlyphCodes[count] = 0;
-    GlyphCount = count;
+    run.codes[count] = 0;
+    run.count = count;
 }
 
-void LayoutGlyphs(FontRenderer& renderer, float x, float y, const char* text, float scale) {
+void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y, const char* text, float scale) {
     const float advance = float(renderer.pixelSize) * scale;
     // Rounded size of a glyph; kept within int range however large the scale.
     const float rounded = std::floor(advance + 0.5f);
@@ -36,17 +36,17 @@ void LayoutGlyphs(FontRenderer& renderer, float x, float y, const char* text, fl
         if (r > 12) y += 1.0f;
     }
 
-    TextToCodes(text);
-    for (int32_t i = 0; i < GlyphCount; ++i)
-        GlyphCells[i] = renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, GlyphCodes[i], renderer.style)
-                                       : nullptr;
+    TextToCodes(run, text);
+    for (int32_t i = 0; i < run.count; ++i)
+        run.cells[i] = renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, run.codes[i], renderer.style)
+                                      : nullptr;
 
     const float atlasWidth = float(renderer.atlasWidth > 0 ? renderer.atlasWidth : 1);
     const float atlasHeight = float(renderer.atlasHeight > 0 ? renderer.atlasHeight : 1);
     float pen = x;
     const float bottom = y + size;
-    for (int32_t i = 0; i < GlyphCount; ++i) {
-        const GlyphCell* cell = GlyphCells[i];
+    for (int32_t i = 0; i < run.count; ++i) {
+        const GlyphCell* cell = run.cells[i];
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         if (cell) {
             u0 = float(cell->x) / atlasWidth;
@@ -54,11 +54,11 @@ void LayoutGlyphs(FontRenderer& renderer, float x, float y, const char* text, fl
             v0 = float(cell->y) / atlasHeight;
             v1 = v0 + float(cell->height) / atlasHeight;
         }
-        GlyphQuad& quad = GlyphQuads[i];
+        GlyphQuad& quad = run.quads[i];
         quad.corners[0] = {pen, y, 0.0f, u0, v0};
         quad.corners[1] = {pen + size, y, 0.0f, u1, v0};
         quad.corners[2] = {pen + size, bottom, 0.0f, u1, v1};
         quad.corners[3] = {pen, bottom, 0.0f, u0, v1};
-        pen += GlyphCodes[i] > 0xFF ? advance : advance * 0.5f;
+        pen += run.codes[i] > 0xFF ? advance : advance * 0.5f;
     }
 }

@@ -29,13 +29,14 @@ GlyphSheet::~GlyphSheet() { CloseSheet(*this); }
 void CloseSheet(GlyphSheet& sheet) {
     if (sheet.file) std::fclose(sheet.file);
     sheet.file = nullptr;
+    sheet.path.clear();
     sheet.readable = false;
     sheet.fileBytes = 0;
 }
 
 int32_t OpenSheet(GlyphSheet& sheet, const char* path) {
     CloseSheet(sheet);
-    sheet.file = OpenSheetFile(path);
+    sheet.file = OpenSheetFile(path, &sheet.path);
     if (!sheet.file) return 1;
 
     // A short file leaves the rest of the header zero, which reads as no image.

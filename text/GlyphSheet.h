@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct GlyphSheet {
     int32_t colorCount = 0;  // 1 << bits per pixel: 2 for 1-bit, 16 for 4-bit sheets
@@ -20,6 +21,7 @@ struct GlyphSheet {
     int32_t rowBytes = 0;    // width x bits per pixel / 8, toward zero
     int32_t dataOffset = 0;  // file offset of the first stored (bottom) row
     std::FILE* file = nullptr;
+    std::string path;        // where the file was found, empty while none is open
     int64_t fileBytes = 0;   // the file's length: reads end there
     bool readable = false;   // the header describes an image
 
@@ -31,8 +33,8 @@ struct GlyphSheet {
 
 constexpr int SHEET_HEADER_BYTES = 62;
 
-// Closes what the sheet holds, then opens path (see SheetFile.h) and reads the
-// header. 0 on success, 1 when the file cannot be opened.
+// Closes what the sheet holds, then finds and opens path (see SheetFile.h) and
+// reads the header. 0 on success, 1 when the file cannot be opened.
 int32_t OpenSheet(GlyphSheet& sheet, const char* path);
 void CloseSheet(GlyphSheet& sheet);
 

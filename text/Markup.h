@@ -2,9 +2,11 @@
 //   ~Cd  colour: later text in ColorTable[d]      (no plain text)
 //   ~Fd  font style d                              (no plain text)
 //   ~~   one literal '~'
-// d is one byte; '0'..'9' give 0..9. Bytes are read one at a time with no regard
-// to double-byte characters. Anything else after '~' leaves the '~' as a literal
-// byte; a ~C or ~F cut off by the end of the text is dropped and records nothing.
+// d is one byte; '0'..'9' give 0..9. A double-byte character (a byte of 0x81 or
+// above and the byte after it) is text whatever its second byte, so a second
+// byte of '~' (0x7E, common in GBK) starts no sequence. Anything else after '~'
+// leaves the '~' as a literal byte; a ~C or ~F cut off by the end of the text is
+// dropped and records nothing.
 #pragma once
 
 #include <cstddef>

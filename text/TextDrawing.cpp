@@ -22,13 +22,13 @@ struct BoxLines {
     int64_t offset = 0;
 };
 
-BoxLines PlaceLines(int32_t height, int32_t size, int32_t spacing, uint32_t flags) {
+BoxLines PlaceLines(const TextLineList& lines, int32_t height, int32_t size, int32_t spacing, uint32_t flags) {
     BoxLines box;
     box.step = int64_t(size) + spacing;
     const int64_t fit = (int64_t(height) + spacing) / box.step;
-    const auto lines = int64_t(LineList.count);
+    const auto count = int64_t(lines.count);
     // A negative fit counts as very large: every line is placed.
-    box.count = fit < 0 ? lines : std::min(fit, lines);
+    box.count = fit < 0 ? count : std::min(fit, count);
     const int64_t spare = int64_t(height) + spacing - box.count * box.step;
     if (flags & ALIGN_VCENTER) box.offset = spare / 2;
     else if (flags & ALIGN_BOTTOM) box.offset = spare;
@@ -49,37 +49,40 @@ bool Drawable(int32_t size, int32_t spacing) { return size >= 2 && int64_t(size)
 
 }  // namespace
 
-int32_t DrawText(const DisplayText& display, int32_t x, int32_t y, const char* text, uint32_t color, int32_t size) {
+int32_t DrawText(const DisplayText& display, const GlyphRun& glyphs, int32_t x, int32_t y, const char* text,
+                 uint32_t color, int32_t size) {
     if (size < 2) return 0;
     const int32_t style = IsFontStyle(*display.fontStyle) ? *display.fontStyle : 0;
     const bool large = size >= 16;
     BitmapFont& font = large ? display.largeFonts[style] : display.smallFonts[style];
     // 1/12 as the float 0x3DAAAAAB, so that sizes 12 and 24 land on whole scales.
     const float scale = float(size) * (large ? 0.0625f : 0.083333336f);
-    return DrawGlyphs(font, float(x), float(y), text, color, scale);
+    return DrawGlyphs(font, glyphs, float(x), float(y), text, color, scale);
 }
 
-int32_t DrawTextBox(const DisplayText& display, int32_t x, int32_t y, int32_t width, int32_t height, const char* text,
-                    int32_t size, int32_t spacing, uint32_t color, uint32_t flags) {
-    if (!Drawable(size, spacing) || WrapText(text, width, size, spacing) == 0) return 0;
-    const BoxLines box = PlaceLines(height, size, spacing, flags);
+int32_t DrawTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x, int32_t y,
+                    int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing, uint32_t color,
+                    uint32_t flags) {
+    if (!Drawable(size, spacing) || WrapText(lines, text, width, size, spacing) == 0) return 0;
+    const BoxLines box = PlaceLines(lines, height, size, spacing, flags);
     for (int64_t i = 0; i < box.count; ++i) {
         const int64_t top = box.offset + i * box.step;
         if (!LineInBox(top, size, height)) continue;
-        const std::string& line = LineList.lines[size_t(i)];
-        DrawText(display, ClampToInt32(x + LineIndent(width, line.size(), size, flags)), ClampToInt32(y + top),
+        const std::string& line = lines.lines[size_t(i)];
+        DrawText(display, glyphs, ClampToInt32(x + LineIndent(width, line.size(), size, flags)), ClampToInt32(y + top),
                  line.c_str(), color, size);
     }
     return ClampToInt32(box.offset + box.count * box.step);
 }
 
-int32_t DrawMarkedTextBox(const DisplayText& display, int32_t x, int32_t y, int32_t width, int32_t height,
-                          const char* text, int32_t size, int32_t spacing, uint32_t flags) {
+int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x,
+                          int32_t y, int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
+                          uint32_t flags) {
     if (!Drawable(size, spacing)) return 0;
     StripMarkup(text, MarkupBuffer, sizeof MarkupBuffer);
-    if (WrapText(MarkupBuffer, width, size, spacing) == 0) return 0;
+    if (WrapText(lines, MarkupBuffer, width, size, spacing) == 0) return 0;
     const int32_t styleBefore = *display.fontStyle;
-    const BoxLines box = PlaceLines(height, size, spacing, flags);
+    const BoxLines box = PlaceLines(lines, height, size, spacing, flags);
     const size_t plainBytes = std::strlen(MarkupBuffer);
 
     char pending[MARKUP_BUFFER_BYTES];
@@ -88,15 +91,15 @@ int32_t DrawMarkedTextBox(const DisplayText& display, int32_t x, int32_t y, int3
     for (int64_t i = 0; i < box.count; ++i) {
         const int64_t top = box.offset + i * box.step;
         const bool drawn = LineInBox(top, size, height);
-        const size_t lineBytes = LineList.lines[size_t(i)].size();
+        const size_t lineBytes = lines.lines[size_t(i)].size();
         const int64_t indent = LineIndent(width, lineBytes, size, flags);
         size_t done = 0, waiting = 0;
         auto flush = [&] {
             if (drawn && waiting) {
                 pending[waiting] = 0;
                 const uint32_t color = display.colors->colors[IsTextColorIndex(MarkupColorIndex) ? MarkupColorIndex : 0];
-                DrawText(display, ClampToInt32(x + indent + int64_t(size / 2) * int64_t(done)), ClampToInt32(y + top),
-                         pending, color, size);
+                DrawText(display, glyphs, ClampToInt32(x + indent + int64_t(size / 2) * int64_t(done)),
+                         ClampToInt32(y + top), pending, color, size);
             }
             done += waiting;
             waiting = 0;

@@ -14,6 +14,7 @@
 
 #include "text/BitmapFont.h"
 #include "text/TextStyle.h"
+#include "text/TextTables.h"
 
 // What the text code uses of the display: its members, not copies.
 struct DisplayText {
@@ -23,15 +24,21 @@ struct DisplayText {
     int32_t* fontStyle;
 };
 
+// Each line is laid out in glyphs; the boxes wrap into lines. The display's slots
+// hand in the module-wide records (ScratchGlyphs(), LineList).
+
 // 0 when drawn (or nothing to draw), 1 when the chosen font is not open.
-int32_t DrawText(const DisplayText& display, int32_t x, int32_t y, const char* text, uint32_t color, int32_t size);
+int32_t DrawText(const DisplayText& display, const GlyphRun& glyphs, int32_t x, int32_t y, const char* text,
+                 uint32_t color, int32_t size);
 
 // 0 when the wrap gives nothing; otherwise the offset from the box's top at which
 // a further line would start, as DrawMarkedTextBox.
-int32_t DrawTextBox(const DisplayText& display, int32_t x, int32_t y, int32_t width, int32_t height, const char* text,
-                    int32_t size, int32_t spacing, uint32_t color, uint32_t flags);
+int32_t DrawTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x, int32_t y,
+                    int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing, uint32_t color,
+                    uint32_t flags);
 
 // As DrawTextBox for a text with markup, in ColorTable colours. The display's
 // font style is the same afterwards as before.
-int32_t DrawMarkedTextBox(const DisplayText& display, int32_t x, int32_t y, int32_t width, int32_t height,
-                          const char* text, int32_t size, int32_t spacing, uint32_t flags);
+int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x,
+                          int32_t y, int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
+                          uint32_t flags);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -74,5 +75,17 @@ struct GlyphQuad {
 
 extern uint32_t GlyphCodes[GLYPH_STRING_MAX + 1];  // the codes, then 0
 extern int32_t GlyphCount;
-extern GlyphCell* GlyphCells[GLYPH_STRING_MAX];    // null where a cache had no cells
+extern GlyphCell* GlyphCells[GLYPH_STRING_MAX];    // null where a glyph has no cell
 extern GlyphQuad GlyphQuads[GLYPH_STRING_MAX];
+
+// The arrays one line is laid out in, as the functions that lay out and draw a
+// line take them: the caller names the records, the callee fills or reads them.
+struct GlyphRun {
+    std::span<uint32_t, GLYPH_STRING_MAX + 1> codes;
+    int32_t& count;
+    std::span<GlyphCell*, GLYPH_STRING_MAX> cells;
+    std::span<GlyphQuad, GLYPH_STRING_MAX> quads;
+};
+
+// The module-wide arrays above as a run.
+inline GlyphRun ScratchGlyphs() { return {GlyphCodes, GlyphCount, GlyphCells, GlyphQuads}; }

@@ -61,7 +61,7 @@ void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8
 }  // namespace
 
 void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip) {
-    if (!dst.bits || !src.bits) return;
+    if (!dst.bits || !src.bits || SkipPixels()) return;
     const int dw = dstRect.right - dstRect.left, dh = dstRect.bottom - dstRect.top;
     const int sw = srcRect.right - srcRect.left, sh = srcRect.bottom - srcRect.top;
     if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;

@@ -3,6 +3,7 @@
 // triangles (strips keep the first triangle's winding, fans pivot on vertex 0), and
 // the one selector sends each quad that qualifies down the fast path. The switch
 // that forces the general path lives here too.
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -18,10 +19,11 @@ namespace softdx::raster {
 namespace {
 std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (read the environment once)
 std::atomic<uint64_t> g_fastDraws{0};
+std::atomic<bool> g_skipPixels{false};
 
 bool FastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, DWORD cull,
-              ChunkData& chunk) {
-    if (!TryFastQuad(target, sh, type, v, cull, chunk)) return false;
+              const Rect& clip, ChunkData& chunk) {
+    if (!TryFastQuad(target, sh, type, v, cull, clip, chunk)) return false;
     g_fastDraws.fetch_add(1, std::memory_order_relaxed);
     return true;
 }
@@ -54,6 +56,7 @@ struct ShaderCache {
     Shader shader;
 };
 thread_local ShaderCache g_cache;
+}  // namespace
 
 const Shader* ResolveShader(const DrawState& state, Format target) {
     ShaderCache& c = g_cache;
@@ -69,9 +72,11 @@ const Shader* ResolveShader(const DrawState& state, Format target) {
     c.state.texture = nullptr;
     return &c.shader;
 }
-}  // namespace
 
 uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
+
+void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
+bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }
 
 void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
 
@@ -89,38 +94,51 @@ bool ForceGeneral() {
 
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* v, size_t count) {
+    DrawPrimitive(target, state, type, v, count, Rect{0, 0, target.width, target.height});
+}
+
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                   size_t count, const Rect& clip) {
     if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
     const Shader* resolved = ResolveShader(state, target.format);
-    if (!resolved) return;
-    const Shader& sh = *resolved;
+    if (!resolved || SkipPixels()) return;
+    DrawResolved(target, *resolved, state.cullMode, state.lastPixel, type, v, count, clip);
+}
+
+void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool lastPixel, D3DPRIMITIVETYPE type,
+                  const D3DTLVERTEX* v, size_t count, const Rect& area) {
+    const Rect clip{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),
+                    std::min(area.bottom, target.height)};
+    if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     ChunkData chunk;
-    const DWORD cull = state.cullMode;
     const bool general = ForceGeneral();
     switch (type) {
     case D3DPT_POINTLIST:
-        for (size_t i = 0; i < count; ++i) DrawPoint(target, sh, v[i], chunk);
+        for (size_t i = 0; i < count; ++i) DrawPoint(target, sh, v[i], clip, chunk);
         break;
     case D3DPT_LINELIST:
-        for (size_t i = 0; i + 1 < count; i += 2) DrawLine(target, sh, v[i], v[i + 1], state.lastPixel, chunk);
+        for (size_t i = 0; i + 1 < count; i += 2) DrawLine(target, sh, v[i], v[i + 1], lastPixel, clip, chunk);
         break;
     case D3DPT_LINESTRIP:
         // Shared vertices are drawn once: only the strip's end gets its last pixel.
         for (size_t i = 0; i + 1 < count; ++i)
-            DrawLine(target, sh, v[i], v[i + 1], state.lastPixel && i + 2 == count, chunk);
+            DrawLine(target, sh, v[i], v[i + 1], lastPixel && i + 2 == count, clip, chunk);
         break;
     case D3DPT_TRIANGLELIST:
-        for (size_t i = 0; i + 2 < count; i += 3) DrawTriangleGeneral(target, sh, v[i], v[i + 1], v[i + 2], cull, chunk);
+        for (size_t i = 0; i + 2 < count; i += 3)
+            DrawTriangleGeneral(target, sh, v[i], v[i + 1], v[i + 2], cull, clip, chunk);
         break;
     case D3DPT_TRIANGLESTRIP:
-        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, chunk)) break;
+        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, clip, chunk)) break;
         for (size_t k = 0; k + 2 < count; ++k) {
-            if (k % 2 == 0) DrawTriangleGeneral(target, sh, v[k], v[k + 1], v[k + 2], cull, chunk);
-            else DrawTriangleGeneral(target, sh, v[k], v[k + 2], v[k + 1], cull, chunk);
+            if (k % 2 == 0) DrawTriangleGeneral(target, sh, v[k], v[k + 1], v[k + 2], cull, clip, chunk);
+            else DrawTriangleGeneral(target, sh, v[k], v[k + 2], v[k + 1], cull, clip, chunk);
         }
         break;
     case D3DPT_TRIANGLEFAN:
-        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, chunk)) break;
-        for (size_t k = 0; k + 2 < count; ++k) DrawTriangleGeneral(target, sh, v[0], v[k + 1], v[k + 2], cull, chunk);
+        if (count == 4 && !general && FastQuad(target, sh, type, v, cull, clip, chunk)) break;
+        for (size_t k = 0; k + 2 < count; ++k)
+            DrawTriangleGeneral(target, sh, v[0], v[k + 1], v[k + 2], cull, clip, chunk);
         break;
     default:
         break;

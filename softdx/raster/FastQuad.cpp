@@ -62,10 +62,20 @@ bool TexelAxis(double c0, double c1, double t0, double t1, int size, int first, 
     return true;
 }
 
+// The part of a covered run inside [lo, hi); *skipped: pixels cut from its start.
+Axis Trim(const Axis& a, int lo, int hi, int* skipped) {
+    Axis t = a;
+    const int first = std::max(a.first, lo), end = std::min(a.first + a.count, hi);
+    t.first = first;
+    t.count = std::max(end - first, 0);
+    *skipped = first - a.first;
+    return t;
+}
+
 }  // namespace
 
 bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                 DWORD cullMode, ChunkData& chunk) {
+                 DWORD cullMode, const Rect& clip, ChunkData& chunk) {
     if (sh.specularAdd) return false;
     double x[4], y[4];
     for (int i = 0; i < 4; ++i) {
@@ -107,11 +117,17 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
     }
     const int left = x[a] < x[b] ? a : b, right = left == a ? b : a;
     const int top = y[a] < y[b] ? a : b, bottom = top == a ? b : a;
-    const Axis ax = Cover(x[left], x[right], target.width);
-    const Axis ay = Cover(y[top], y[bottom], target.height);
-    if (ax.count == 0 || ay.count == 0) return true;
+    // Coverage and texel mapping are settled for the whole quad on the target, then
+    // cut by the clip, so every piece gets the values the whole quad gives it.
+    const Axis wholeX = Cover(x[left], x[right], target.width);
+    const Axis wholeY = Cover(y[top], y[bottom], target.height);
+    if (wholeX.count == 0 || wholeY.count == 0) return true;
+    int skipX, skipY;
+    const Axis ax = Trim(wholeX, clip.left, clip.right, &skipX);
+    const Axis ay = Trim(wholeY, clip.top, clip.bottom, &skipY);
 
     if (!sh.textured) {
+        if (ax.count == 0 || ay.count == 0) return sh.kind == Shader::Combine::Constant;
         if (sh.kind != Shader::Combine::Constant) return false;
         // Same value RunCombine gives for a constant stage.
         const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
@@ -156,8 +172,11 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
         hv = true;
     }
     int64_t s0, ds, t0, dt;
-    if (!TexelAxis(x[left], x[right], ul, ur, sh.tex.width, ax.first, ax.count, &s0, &ds)) return false;
-    if (!TexelAxis(y[top], y[bottom], vt, vb, sh.tex.height, ay.first, ay.count, &t0, &dt)) return false;
+    if (!TexelAxis(x[left], x[right], ul, ur, sh.tex.width, wholeX.first, wholeX.count, &s0, &ds)) return false;
+    if (!TexelAxis(y[top], y[bottom], vt, vb, sh.tex.height, wholeY.first, wholeY.count, &t0, &dt)) return false;
+    if (ax.count == 0 || ay.count == 0) return true;
+    s0 += ds * skipX;
+    t0 += dt * skipY;
     // Same filter choice as the general path: minify when a pixel covers more than a texel.
     const double area = std::fabs(double(ds) * double(dt)) / 65536.0;
     const FetchFn fetch = area > 1.0 + 1e-9 ? sh.fetchMin : sh.fetchMag;

@@ -8,8 +8,9 @@
 namespace softdx::raster {
 
 // Draws the quad if it qualifies and returns true; false leaves it to the general
-// path. The pixels are the general path's, bit for bit (tests hold both to that).
+// path. The pixels are the general path's, bit for bit (tests hold both to that),
+// and only those inside clip (within the target) are drawn.
 bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                 DWORD cullMode, ChunkData& chunk);
+                 DWORD cullMode, const Rect& clip, ChunkData& chunk);
 
 }  // namespace softdx::raster

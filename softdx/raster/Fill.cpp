@@ -30,7 +30,7 @@ Rect ClipRect(const Rect& r, int width, int height) {
 }
 
 void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb) {
-    if (!target.bits) return;
+    if (!target.bits || SkipPixels()) return;
     const Rect c = ClipRect(rect, target.width, target.height);
     if (c.left >= c.right || c.top >= c.bottom) return;
     const int n = c.right - c.left;

@@ -20,12 +20,16 @@ inline int64_t StartQ(double v, int32_t span) {
     return int64_t(v * kQ);
 }
 
-void Axis(const Plane& p, double x, double y, int n, int32_t span, bool pow2, int32_t* out) {
+// Pixels [skip, skip + n) of a chunk that starts at x: the start is evaluated at
+// the chunk's first pixel and stepped from there, so a span cut by a clip gives
+// the values of the whole span.
+void Axis(const Plane& p, double x, double y, int skip, int n, int32_t span, bool pow2, int32_t* out) {
     int64_t q, dq;
     if (!AffineStart(p, x, y, span, &q, &dq)) {
-        for (int i = 0; i < n; ++i) out[i] = WrapDouble(p.at(x + i, y), span, pow2);
+        for (int i = 0; i < n; ++i) out[i] = WrapDouble(p.at(x + skip + i, y), span, pow2);
         return;
     }
+    q += dq * skip;
     for (int i = 0; i < n; ++i, q += dq) out[i] = WrapCoord(q >> 24, span, pow2);
 }
 }  // namespace
@@ -39,13 +43,15 @@ bool AffineStart(const Plane& p, double x, double y, int32_t span, int64_t* q, i
     return true;
 }
 
-void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t) {
+void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int skip, int n, int32_t* s,
+                    int32_t* t) {
     const int32_t spanS = tex.width << 8, spanT = tex.height << 8;
     if (!at.perspective) {
-        Axis(at.u, x, y, n, spanS, tex.pow2, s);
-        Axis(at.v, x, y, n, spanT, tex.pow2, t);
+        Axis(at.u, x, y, skip, n, spanS, tex.pow2, s);
+        Axis(at.v, x, y, skip, n, spanT, tex.pow2, t);
         return;
     }
+    x += skip;
     for (int i = 0; i < n; ++i) {
         const double w = at.w.at(x + i, y);
         if (!(w > 0) || !std::isfinite(w)) {
@@ -60,13 +66,14 @@ void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, 
 namespace {
 // Channel planes hold value + 0.5; stepping in 32.32 keeps the error far below
 // one part in 2^20 over a chunk.
-void Channels(const Plane* p, int x, int y, int n, uint32_t* out) {
+void Channels(const Plane* p, int x, int y, int skip, int n, uint32_t* out) {
     int64_t q[4], dq[4];
     for (int ch = 0; ch < 4; ++ch) {
         double v = std::clamp(p[ch].at(x, y), -1e6, 1e6);
         double d = std::clamp(p[ch].a, -1e6, 1e6);
         q[ch] = int64_t(Floor(v * 4294967296.0));
         dq[ch] = int64_t(std::llround(d * 4294967296.0));
+        q[ch] += dq[ch] * skip;
     }
     for (int i = 0; i < n; ++i) {
         uint32_t o = 0;
@@ -80,9 +87,9 @@ void Channels(const Plane* p, int x, int y, int n, uint32_t* out) {
 }
 }  // namespace
 
-void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c) {
-    if (at.k.diffuseVaries) Channels(at.diffuse, x, y, n, c.diffuse);
-    if (at.k.specularVaries) Channels(at.specular, x, y, n, c.specular);
+void GenerateColors(const Attributes& at, int x, int y, int skip, int n, ChunkData& c) {
+    if (at.k.diffuseVaries) Channels(at.diffuse, x, y, skip, n, c.diffuse);
+    if (at.k.specularVaries) Channels(at.specular, x, y, skip, n, c.specular);
 }
 
 void PrepareSpans(const Shader& sh, Attributes* at) {
@@ -107,36 +114,38 @@ void PrepareSpans(const Shader& sh, Attributes* at) {
 }
 
 void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
-               ChunkData& c) {
+               const Rect& clip, ChunkData& c) {
     uint8_t* row = target.bits + ptrdiff_t(y) * target.pitch;
-    while (n > 0) {
+    // Chunks start where the whole span's would; the clip only trims them.
+    for (; n > 0; x += kChunk, n -= kChunk) {
         const int m = std::min(n, kChunk);
+        const int a = std::max(x, clip.left), b = std::min(x + m, clip.right);
+        if (a >= b) continue;
+        const int skip = a - x, k = b - a;
         if (at.textured) {
             // Stepped coordinates: the same start and step AffineStart gives.
             const double u0 = at.u.at(x, y), v0 = at.v.at(x, y);
             if (at.gather && std::isfinite(u0) && std::isfinite(v0)) {
-                const int64_t qs = StartQ(u0, sh.tex.width << 8), qt = StartQ(v0, sh.tex.height << 8);
+                // The stepped samplers wrap with a mask, so the start may step past the span.
+                const int64_t qs = StartQ(u0, sh.tex.width << 8) + at.stepS * skip;
+                const int64_t qt = StartQ(v0, sh.tex.height << 8) + at.stepT * skip;
                 if (at.gatherOver) {  // fetch and blend in one pass
-                    at.gatherOver(sh.tex, qs, at.stepS, qt, at.stepT, reinterpret_cast<uint32_t*>(row) + x, m);
-                    x += m;
-                    n -= m;
+                    at.gatherOver(sh.tex, qs, at.stepS, qt, at.stepT, reinterpret_cast<uint32_t*>(row) + a, k);
                     continue;
                 }
-                at.gather(sh.tex, qs, at.stepS, qt, at.stepT, c.tex, m);
+                at.gather(sh.tex, qs, at.stepS, qt, at.stepT, c.tex, k);
             } else {
-                GenerateCoords(at, sh.tex, x, y, m, c.s, c.t);
-                at.fetch(sh.tex, c.s, c.t, c.tex, m);
+                GenerateCoords(at, sh.tex, x, y, skip, k, c.s, c.t);
+                at.fetch(sh.tex, c.s, c.t, c.tex, k);
             }
         }
-        GenerateColors(at, x, y, m, c);
+        GenerateColors(at, x, y, skip, k, c);
         if (at.direct) {
-            sh.blend(row, x, c.tex, m);  // the stage passes the texels through unchanged
+            sh.blend(row, a, c.tex, k);  // the stage passes the texels through unchanged
         } else {
-            RunCombine(sh, c, at.k, m);
-            sh.blend(row, x, c.src, m);
+            RunCombine(sh, c, at.k, k);
+            sh.blend(row, a, c.src, k);
         }
-        x += m;
-        n -= m;
     }
 }
 

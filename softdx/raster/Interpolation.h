@@ -51,14 +51,17 @@ inline int32_t WrapDouble(double x, int32_t span, bool pow2) {
 // steep or not finite for stepping (each pixel is then evaluated on its own).
 bool AffineStart(const Plane& p, double x, double y, int32_t span, int64_t* q, int64_t* dq);
 
-// Fills c.s / c.t for n pixels of row y from x on (pixel centres at integers).
-void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int n, int32_t* s, int32_t* t);
-// Fills c.diffuse / c.specular where they vary.
-void GenerateColors(const Attributes& at, int x, int y, int n, ChunkData& c);
+// Fills c.s / c.t for pixels x + skip .. x + skip + n of row y (pixel centres at
+// integers), stepping from a chunk that starts at x.
+void GenerateCoords(const Attributes& at, const TextureInfo& tex, int x, int y, int skip, int n, int32_t* s,
+                    int32_t* t);
+// Fills c.diffuse / c.specular where they vary, likewise.
+void GenerateColors(const Attributes& at, int x, int y, int skip, int n, ChunkData& c);
 // Decides, once per primitive, what ShadeSpan does per span.
 void PrepareSpans(const Shader& sh, Attributes* at);
-// Whole pipeline for a horizontal span of the target (after PrepareSpans).
+// Whole pipeline for a horizontal span of the target (after PrepareSpans), drawing
+// only its pixels inside clip; they get the values the whole span gives them.
 void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
-               ChunkData& c);
+               const Rect& clip, ChunkData& c);
 
 }  // namespace softdx::raster

@@ -76,10 +76,10 @@ void ShadePixels(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX&
 
 }  // namespace
 
-void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v, ChunkData& chunk) {
+void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v, const Rect& clip, ChunkData& chunk) {
     if (!std::isfinite(v.sx) || !std::isfinite(v.sy)) return;
     const double px = Ceil(double(v.sx) - 0.5), py = Ceil(double(v.sy) - 0.5);
-    if (px < 0 || py < 0 || px >= target.width || py >= target.height) return;
+    if (px < clip.left || py < clip.top || px >= clip.right || py >= clip.bottom) return;
     const LinePixel p{int(px), int(py), 0.0};
     ShadePixels(target, sh, v, v, &p, 1, chunk);
 }
@@ -94,29 +94,32 @@ inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
 // Walks the pixels of segment a -> b in order, calling plot(x, y, c) with c the
 // major-axis position. The minor coordinate ceil(y(c) - 1/2) is kept exactly with
 // integers on the 1/256 grid (a Bresenham walk), so the loop does no division;
-// segments beyond +-2^20 pixels use doubles instead. Returns false if nothing to do.
+// segments beyond +-2^20 pixels use doubles instead. Only pixels inside clip (within
+// the target) are plotted; the walk starts exactly where the clip lets it.
 template <typename Plot>
-void WalkLine(const SurfaceView& target, double x0, double y0, double x1, double y1, bool drawLast, Plot&& plot) {
+void WalkLine(const SurfaceView& target, const Rect& clip, double x0, double y0, double x1, double y1, bool drawLast,
+              Plot&& plot) {
     const double dx = x1 - x0, dy = y1 - y0;
     const bool xMajor = std::fabs(dx) >= std::fabs(dy);
     const double m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
     const double n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
     const int majorLimit = xMajor ? target.width : target.height;
-    const int minorLimit = xMajor ? target.height : target.width;
+    const int majorLo = xMajor ? clip.left : clip.top, majorHi = xMajor ? clip.right : clip.bottom;
+    const int minorLo = xMajor ? clip.top : clip.left, minorHi = xMajor ? clip.bottom : clip.right;
     const bool forward = m1 > m0;
     // Major positions covered, in walking order: first .. end (exclusive), end = last pixel.
     const double first = forward ? Ceil(m0 - 0.5) : Floor(m0 + 0.5);
     const double end = forward ? Ceil(m1 - 0.5) : Floor(m1 + 0.5);
     const int step = forward ? 1 : -1;
     const double stop = drawLast ? end + step : end;  // exclusive
-    // Clip the walk to the target on the major axis; the loop is then bounded by its size.
-    const double lo = forward ? std::max(first, 0.0) : std::min(first, double(majorLimit - 1));
-    const double hi = forward ? std::min(stop, double(majorLimit)) : std::max(stop, -1.0);
+    // Clip the walk on the major axis; the loop is then bounded by the target's size.
+    const double lo = forward ? std::max(first, double(majorLo)) : std::min(first, double(majorHi - 1));
+    const double hi = forward ? std::min(stop, double(majorHi)) : std::max(stop, double(majorLo - 1));
     if (forward ? lo >= hi : lo <= hi) return;
     const int endPixel = int(std::clamp(end, -2.0, double(majorLimit) + 1));
     const double lastMinor = Ceil(n1 - 0.5);
     auto emit = [&](int c, double minor) {
-        if (minor >= 0 && minor < minorLimit) {
+        if (minor >= minorLo && minor < minorHi) {
             if (xMajor) plot(c, int(minor), c);
             else plot(int(minor), c, c);
         }
@@ -149,7 +152,7 @@ void WalkLine(const SurfaceView& target, double x0, double y0, double x1, double
 }  // namespace
 
 void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b, bool drawLast,
-              ChunkData& chunk) {
+              const Rect& clip, ChunkData& chunk) {
     if (!std::isfinite(a.sx) || !std::isfinite(a.sy) || !std::isfinite(b.sx) || !std::isfinite(b.sy)) return;
     const double x0 = SnapCoord(a.sx), y0 = SnapCoord(a.sy), x1 = SnapCoord(b.sx), y1 = SnapCoord(b.sy);
     if (x0 == x1 && y0 == y1) return;  // no direction, no pixel left
@@ -172,7 +175,7 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
                 _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(colour)), zero), _mm_set1_epi16(short(alpha))),
                 _mm_set1_epi16(128));
             const __m128i inv = _mm_set1_epi16(short(255 - alpha)), k257 = _mm_set1_epi16(257);
-            WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
+            WalkLine(target, clip, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
                 uint32_t* p = reinterpret_cast<uint32_t*>(target.bits + ptrdiff_t(y) * target.pitch) + x;
                 const __m128i d = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(*p)), zero);
                 const __m128i o = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(d, inv), sa), k257);
@@ -180,7 +183,7 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
             });
             return;
         }
-        WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
+        WalkLine(target, clip, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
             sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1);
         });
         return;
@@ -190,7 +193,7 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
     const double m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
     LinePixel buf[kChunk];
     int n = 0;
-    WalkLine(target, x0, y0, x1, y1, drawLast, [&](int x, int y, int c) {
+    WalkLine(target, clip, x0, y0, x1, y1, drawLast, [&](int x, int y, int c) {
         buf[n++] = LinePixel{x, y, std::clamp((c - m0) / (m1 - m0), 0.0, 1.0)};
         if (n == kChunk) {
             ShadePixels(target, sh, a, b, buf, n, chunk);

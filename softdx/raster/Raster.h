@@ -59,6 +59,11 @@ struct DrawState {
 // Draws D3DFVF_TLVERTEX primitives into target, clipped to [0, width) x [0, height).
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* vertices, size_t count);
+// ... and to clip as well: every path draws exactly the pixels inside clip that
+// the unclipped draw gives, with the same values, so a target drawn piece by
+// piece (tiles) equals one drawn whole.
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                   const D3DTLVERTEX* vertices, size_t count, const Rect& clip);
 
 // Fills rect (clipped to the surface) with a colour given as 0xAARRGGBB.
 void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);
@@ -73,6 +78,11 @@ void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, c
 // The switch that forces the general path; also on when SOFTDX_GENERAL=1 is set.
 void SetForceGeneral(bool on);
 bool ForceGeneral();
+
+// Skips the pixel work of DrawPrimitive (after the state is resolved), Fill and
+// Blit; softdx::SetSkipPixels.
+void SetSkipPixels(bool on);
+bool SkipPixels();
 
 // How many primitives the fast paths have drawn so far (all threads); tests use it
 // to know that a scene really took the fast path it is compared against.

@@ -111,6 +111,15 @@ struct PixelConstants {
 // Resolves the state for a target format; false if nothing can be drawn (P8 target).
 bool MakeShader(const DrawState& state, Format target, Shader* out);
 
+// The shader for a state on a target format, resolved once per run of draws
+// under one state (cached per thread); null when nothing can be drawn. Valid until
+// the next call on this thread.
+const Shader* ResolveShader(const DrawState& state, Format target);
+
+// DrawPrimitive with the state already resolved; only pixels inside clip.
+void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
+                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip);
+
 // Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
 // c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.
 void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n);

@@ -38,12 +38,17 @@ Plane MakePlane(const double* x, const double* y, const double* f) {
 inline double Finite(float v) { return std::isfinite(v) ? double(v) : 0.0; }
 
 // Covers the pixels of a triangle given in fixed point (S > 0, clockwise on
-// screen), shading each row's span.
-void Rasterize(const SurfaceView& target, const Shader& sh, const Attributes& at, const Fixed* p, ChunkData& chunk) {
+// screen) inside clip, shading each row's span. Spans are solved against the whole
+// target and only then cut by the clip, so that they are shaded from where the
+// whole triangle's are.
+void Rasterize(const SurfaceView& target, const Shader& sh, const Attributes& at, const Fixed* p, const Rect& clip,
+               ChunkData& chunk) {
     int64_t minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
     int64_t minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
     int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), 0), x1 = std::min<int64_t>(FloorDiv(maxX, 256), target.width - 1);
-    int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), 0), y1 = std::min<int64_t>(FloorDiv(maxY, 256), target.height - 1);
+    int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), clip.top);
+    int64_t y1 = std::min<int64_t>(FloorDiv(maxY, 256), clip.bottom - 1);
+    if (std::max<int64_t>(x0, clip.left) > std::min<int64_t>(x1, clip.right - 1)) return;
     if (x0 > x1 || y0 > y1) return;
 
     struct Edge {
@@ -81,7 +86,8 @@ void Rasterize(const SurfaceView& target, const Shader& sh, const Attributes& at
                 hi = lo - 1;
             }
         }
-        if (lo <= hi) ShadeSpan(target, sh, at, int(lo), int(y), int(hi - lo + 1), chunk);
+        if (lo <= hi && lo < clip.right && hi >= clip.left)
+            ShadeSpan(target, sh, at, int(lo), int(y), int(hi - lo + 1), clip, chunk);
     }
 }
 
@@ -182,7 +188,7 @@ void SetupAttributes(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& 
 }
 
 void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-                         const D3DTLVERTEX& c, DWORD cullMode, ChunkData& chunk) {
+                         const D3DTLVERTEX& c, DWORD cullMode, const Rect& clip, ChunkData& chunk) {
     const D3DTLVERTEX* v[3] = {&a, &b, &c};
     double x[3], y[3];
     for (int i = 0; i < 3; ++i) {
@@ -190,9 +196,9 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
         x[i] = SnapCoord(v[i]->sx);
         y[i] = SnapCoord(v[i]->sy);
     }
-    // Trivially outside the target?
-    if (std::max({x[0], x[1], x[2]}) < -1 || std::min({x[0], x[1], x[2]}) > target.width + 1 ||
-        std::max({y[0], y[1], y[2]}) < -1 || std::min({y[0], y[1], y[2]}) > target.height + 1)
+    // Trivially outside the clip?
+    if (std::max({x[0], x[1], x[2]}) < clip.left - 1 || std::min({x[0], x[1], x[2]}) > clip.right + 1 ||
+        std::max({y[0], y[1], y[2]}) < clip.top - 1 || std::min({y[0], y[1], y[2]}) > clip.bottom + 1)
         return;
     const bool inGuard = std::max({std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2]), std::fabs(y[0]),
                                    std::fabs(y[1]), std::fabs(y[2])}) <= kGuard;
@@ -215,7 +221,7 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
     SetupAttributes(sh, a, b, c, &at);
     if (inGuard) {
         if (area < 0) std::swap(p[1], p[2]);
-        Rasterize(target, sh, at, p, chunk);
+        Rasterize(target, sh, at, p, clip, chunk);
         return;
     }
     // Clip to a box around the target well inside the guard band, then cover the
@@ -240,7 +246,7 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
         Fixed t[3] = {q[0], q[i], q[i + 1]};
         const int64_t s = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);
         if (s <= 0) continue;  // slivers the clip made degenerate (or flipped by rounding)
-        Rasterize(target, sh, at, t, chunk);
+        Rasterize(target, sh, at, t, clip, chunk);
     }
 }
 

@@ -14,8 +14,10 @@ void SetupAttributes(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& 
                      Attributes* at);
 
 // Draws one triangle under the coverage rule with top-left ties; culls per cullMode.
+// Only pixels inside clip (within the target) are drawn, with the values the whole
+// triangle gives them.
 void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-                         const D3DTLVERTEX& c, DWORD cullMode, ChunkData& chunk);
+                         const D3DTLVERTEX& c, DWORD cullMode, const Rect& clip, ChunkData& chunk);
 
 // Vertex positions snap to this grid (1/256 pixel) before coverage and setup.
 inline constexpr double kSubpixel = 256.0;

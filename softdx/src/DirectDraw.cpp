@@ -118,7 +118,7 @@ HRESULT DirectDraw::Face4::GetDisplayMode(LPDDSURFACEDESC2 desc) {
 
 HRESULT DirectDraw::Face4::RestoreAllSurfaces() {
     return Call("IDirectDraw4::RestoreAllSurfaces", "ddraw4").Run([&] {
-        std::vector<Surface*> surfaces = self->surfaces;  // creation order
+        const std::vector<Surface*> surfaces(self->surfaces.begin(), self->surfaces.end());  // creation order
         for (Surface* surface : surfaces) surface->Restore();
         return DD_OK;
     });

@@ -10,6 +10,7 @@
 #include <softdx/host.h>
 
 #include <array>
+#include <list>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -171,7 +172,9 @@ public:
     Face4 dd4;
     Face3D d3d;
     DWORD level = 0;            // cooperative level flags, 0 until set
-    std::vector<Surface*> surfaces;  // live, in creation order
+    // Live, in creation order. A list, and each surface keeps its place in it,
+    // so that a surface leaves in constant time however many there are.
+    std::list<Surface*> surfaces;
     Surface* primary = nullptr;
 };
 
@@ -240,6 +243,7 @@ public:
     bool video = false, managed = false, lost = false, locked = false;
     Clipper* clipper = nullptr;    // holds a reference
     Surface* partner = nullptr;    // the other surface of a flip chain
+    std::list<Surface*>::iterator place;  // in its DirectDraw object's list; the list's end once detached
     bool destroyed = false;        // by DestroyWithChain
 
 private:

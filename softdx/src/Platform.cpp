@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,26 @@ constexpr uint32_t kDesktopColor = 0xFF008080;  // what the desktop shows where 
 constexpr uint32_t kWindowColor = 0xFF000000;   // a new window's client area
 uintptr_t nextWindow = 1;                       // never reused, even across resets
 
+// What the adapter and the window manager can have. Display modes go up to
+// 4096 on a side; a client area is at most 8192 on a side and lies, edges
+// included, inside the window manager's 16-bit coordinate space. Within these
+// bounds every sum of a position and a size fits an int many times over.
+constexpr int kMaxDisplaySide = 4096;
+constexpr int kMaxWindowSide = 8192;
+constexpr int64_t kMinCoordinate = -32768, kMaxCoordinate = 32767;
+
+bool PossibleMode(const DisplayMode& mode) {
+    return mode.width >= 1 && mode.width <= kMaxDisplaySide && mode.height >= 1 && mode.height <= kMaxDisplaySide &&
+           (mode.bitsPerPixel == 8 || mode.bitsPerPixel == 16 || mode.bitsPerPixel == 32);
+}
+
+// Negative sizes are taken as 0, as they always were.
+bool PossibleWindow(int x, int y, int width, int height) {
+    const int64_t w = std::max(width, 0), h = std::max(height, 0);
+    return w <= kMaxWindowSide && h <= kMaxWindowSide && x >= kMinCoordinate && y >= kMinCoordinate &&
+           x + w <= kMaxCoordinate && y + h <= kMaxCoordinate;
+}
+
 // Frees every object of the machine at once. The generation moves first, so the
 // destructors do not reach into one another or into the machine's lists.
 void FreeAll(Machine& m) {
@@ -31,9 +52,15 @@ void FreeAll(Machine& m) {
     for (Object* object : destroyed) delete object;
 }
 
+// Fills the part of a rectangle that is on the desktop; the edges are worked out
+// in 64 bits, so any rectangle a caller names is safe.
 void FillDesktop(int x, int y, int width, int height, uint32_t argb) {
     Machine& m = M();
-    raster::Fill(m.desktop->View(), {x, y, x + width, y + height}, argb);
+    const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t(x) + std::max(width, 0), m.desktop->width);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + std::max(height, 0), m.desktop->height);
+    if (left >= right || top >= bottom) return;
+    raster::Fill(m.desktop->View(), {int(left), int(top), int(right), int(bottom)}, argb);
 }
 }  // namespace
 
@@ -108,15 +135,13 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
+    raster::SetSkipPixels(false);
     FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
     m.ddraws.clear();
     m.devices.clear();
     m.exclusive = nullptr;
     m.windows.clear();
-    m.mode = mode;
-    if (m.mode.width <= 0) m.mode.width = 1024;
-    if (m.mode.height <= 0) m.mode.height = 768;
-    if (m.mode.bitsPerPixel != 8 && m.mode.bitsPerPixel != 16) m.mode.bitsPerPixel = 32;
+    m.mode = PossibleMode(mode) ? mode : DisplayMode{};  // a mode the adapter has not got is never set
     m.adapter = DefaultAdapter();
     m.desktop = Buffer::Make(m.mode.width, m.mode.height, DisplayFormat());
     FillDesktop(0, 0, m.mode.width, m.mode.height, kDesktopColor);
@@ -141,6 +166,7 @@ const Adapter& CurrentAdapter() { return M().adapter; }
 void SetAdapter(const Adapter& adapter) { M().adapter = adapter; }
 
 void ForceGeneralPath(bool on) { raster::SetForceGeneral(on); }
+void SetSkipPixels(bool on) { raster::SetSkipPixels(on); }
 
 void SetPresentCallback(std::function<void(const Frame& screen)> callback) { M().present = std::move(callback); }
 
@@ -156,6 +182,7 @@ const Window* FindWindow(HWND window) {
 }
 
 HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeight) {
+    if (!PossibleWindow(screenX, screenY, clientWidth, clientHeight)) return nullptr;
     uintptr_t id = nextWindow++;
     M().windows[id] = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
     FillDesktop(screenX, screenY, clientWidth, clientHeight, kWindowColor);
@@ -164,7 +191,7 @@ HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeigh
 
 void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int clientHeight) {
     auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
-    if (it == M().windows.end()) return;
+    if (it == M().windows.end() || !PossibleWindow(screenX, screenY, clientWidth, clientHeight)) return;
     it->second = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
 }
 
@@ -214,14 +241,15 @@ Frame CaptureWindow(HWND window) {
     frame.width = w->width;
     frame.height = w->height;
     frame.pixels.assign(size_t(w->width) * size_t(w->height), 0);  // off the screen: transparent black
-    // The part of the client area on the screen, in client coordinates.
-    const int x0 = std::max(0, -w->x), x1 = std::min(w->width, screen.width - w->x);
-    const int y0 = std::max(0, -w->y), y1 = std::min(w->height, screen.height - w->y);
+    // The part of the client area on the screen, in client coordinates; only
+    // that part is read.
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(w->x)), x1 = std::min<int64_t>(w->width, int64_t(screen.width) - w->x);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t(w->y)), y1 = std::min<int64_t>(w->height, int64_t(screen.height) - w->y);
     if (x0 >= x1 || y0 >= y1) return frame;
     raster::SurfaceView part = screen;
     part.bits += ptrdiff_t(w->y + y0) * screen.pitch + ptrdiff_t(w->x + x0) * raster::BytesPerPixel(screen.format);
-    part.width = x1 - x0;
-    part.height = y1 - y0;
+    part.width = int(x1 - x0);
+    part.height = int(y1 - y0);
     Frame visible = Capture(part);
     for (int y = 0; y < part.height; ++y)
         std::copy_n(&visible.pixels[size_t(y) * part.width], part.width, &frame.pixels[size_t(y0 + y) * w->width + x0]);
@@ -276,8 +304,11 @@ extern "C" SOFTDX_API BOOL ClientToScreen(HWND window, LPPOINT point) {
     return call.Run([&]() -> HRESULT {
         const softdx::Window* w = softdx::FindWindow(window);
         if (!w || !point) return FALSE;
-        point->x += w->x;
-        point->y += w->y;
+        // A point whose screen position has no int is refused and left as it was.
+        const int64_t x = int64_t(point->x) + w->x, y = int64_t(point->y) + w->y;
+        if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) return FALSE;
+        point->x = LONG(x);
+        point->y = LONG(y);
         return TRUE;
     });
 }

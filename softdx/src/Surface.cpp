@@ -34,7 +34,7 @@ Surface::Surface(DirectDraw* owner, Role role_) : ddraw(owner), role(role_) {
     face.self = this;
     texture.self = this;
     ddraw->Ref();
-    ddraw->surfaces.push_back(this);
+    place = ddraw->surfaces.insert(ddraw->surfaces.end(), this);
 }
 
 Surface::~Surface() {
@@ -47,8 +47,8 @@ void Surface::Detach() {
     if (clipper) clipper->Unref();
     clipper = nullptr;
     for (Device* device : M().devices) device->Unbind(this);
-    auto& list = ddraw->surfaces;
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    if (place != ddraw->surfaces.end()) ddraw->surfaces.erase(place);
+    place = ddraw->surfaces.end();
     if (ddraw->primary == this) ddraw->primary = nullptr;
     ddraw->Unref();  // last: it may free the DirectDraw object
 }

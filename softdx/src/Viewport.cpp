@@ -56,6 +56,12 @@ HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
     return call.Run([&] {
         if (!data || data->dwSize != sizeof(D3DVIEWPORT2)) return DDERR_INVALIDPARAMS;
         if (!self->device) return D3DERR_VIEWPORTHASNODEVICE;
+        // A viewport lies inside its device's render target; one that reaches
+        // past it (a screen larger than the display mode) is refused.
+        const Surface* target = self->device->target;
+        if (uint64_t(data->dwX) + data->dwWidth > uint64_t(target->Width()) ||
+            uint64_t(data->dwY) + data->dwHeight > uint64_t(target->Height()))
+            return DDERR_INVALIDPARAMS;
         self->data = *data;
         self->dataSet = true;
         return D3D_OK;

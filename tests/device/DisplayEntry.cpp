@@ -99,6 +99,71 @@ TEST(DisplayEntry, SecondDisplayDoesNotOrphanAnOpenDevice) {
     EXPECT_EQ(softdx::LiveObjectCount(), live);
 }
 
+// The device, pictures and glyph caches are one set per module. A second display
+// opened while the first is open is refused and changes nothing of the first; its
+// Close gives back nothing of the first's. Once the first is closed, the second
+// opens.
+TEST(DisplayEntry, SecondDisplayCannotOpenWhileTheFirstIsOpen) {
+    softdx::ResetPlatform();
+    HWND window = softdx::CreateHostWindow(0, 0, 640, 480);
+    const int live = softdx::LiveObjectCount();
+    IDisplay* first = CreateDisplayDXD3D();
+    ASSERT_EQ(first->OpenWindowed(window, 0), 0);
+    Image* image = CreateImage(8, 8, IMAGE_ARGB8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFF30A0F0;
+    const int32_t picture = first->CreatePicture(image);
+    DestroyImage(&image);
+    auto firstShowsItsFrame = [&] {
+        EXPECT_EQ(first->Clear(0xFF102030), 0);
+        EXPECT_EQ(first->BeginScreen(), 0);
+        first->DrawPicture(4, 4, picture, 0, 0xFFFFFFFF);
+        EXPECT_EQ(first->EndScreen(), 0);
+        const softdx::Frame frame = softdx::CaptureWindow(window);
+        EXPECT_EQ(frame.at(0, 0), 0xFF102030u);
+        EXPECT_EQ(frame.at(4, 4), 0xFF30A0F0u);
+    };
+
+    IDisplay* second = CreateDisplayDXD3D();
+    softdx::ClearTrace();
+    softdx::EnableTrace(true);
+    EXPECT_EQ(second->OpenWindowed(window, 1), E_FAIL);
+    EXPECT_EQ(second->OpenFullScreen(window, 0), E_FAIL);
+    EXPECT_EQ(second->Close(), 0);
+    EXPECT_TRUE(softdx::Trace().empty()) << "the refused display reached the platform";
+    softdx::EnableTrace(false);
+    EXPECT_EQ(first->GetScreenWidth(), 640);
+    firstShowsItsFrame();
+
+    EXPECT_EQ(first->Close(), 0);
+    EXPECT_EQ(softdx::LiveObjectCount(), live);
+    ASSERT_EQ(second->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(second->Clear(0xFF405060), 0);
+    EXPECT_EQ(second->BeginScreen(), 0);
+    EXPECT_EQ(second->EndScreen(), 0);
+    EXPECT_EQ(softdx::CaptureWindow(window).at(0, 0), 0xFF405060u);
+    EXPECT_EQ(second->Close(), 0);
+    DestroyDisplayDXD3D(second);
+    DestroyDisplayDXD3D(first);
+    EXPECT_EQ(softdx::LiveObjectCount(), live);
+}
+
+// A display destroyed without Close leaves its device to the next open, which
+// closes it first as it would its own.
+TEST(DisplayEntry, DeviceOfADisplayDestroyedWithoutCloseGoesToTheNextOpen) {
+    softdx::ResetPlatform();
+    HWND window = softdx::CreateHostWindow(0, 0, 640, 480);
+    const int live = softdx::LiveObjectCount();
+    IDisplay* first = CreateDisplayDXD3D();
+    ASSERT_EQ(first->OpenWindowed(window, 0), 0);
+    DestroyDisplayDXD3D(first);
+    IDisplay* second = CreateDisplayDXD3D();
+    EXPECT_EQ(second->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(second->Close(), 0);
+    DestroyDisplayDXD3D(second);
+    EXPECT_EQ(softdx::LiveObjectCount(), live);
+}
+
 struct ModeCase {
     int32_t mode;
     HRESULT result;

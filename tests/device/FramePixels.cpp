@@ -81,17 +81,23 @@ TEST_F(DeviceTest, ModeCodeSizesTheClearedArea) {
     SaveOnFailure(after, "mode300");
 }
 
-// The source rectangle was read at open from a client area larger than the back
-// buffer: the blit is refused, the frame is not shown, and EndScreen still says 0.
-TEST_F(DeviceTest, ClientAreaLargerThanTheBackBufferShowsNothingButEndScreenSucceeds) {
+// A client area larger than the screen shows the whole back buffer stretched
+// over it, as a window enlarged after the open does, instead of a refused blit.
+TEST_F(DeviceTest, ClientAreaLargerThanTheScreenShowsTheFrameStretchedOverIt) {
     Boot({}, nullptr, 800, 600);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    softdx::Frame before = softdx::CaptureScreen();
     StartTrace();
     Frame(display, 0xFF0000FF);
-    EXPECT_LT(Call("IDirectDrawSurface4::Blt").result, 0);
+    EXPECT_EQ(Call("IDirectDrawSurface4::Blt").result, 0);
+    ExpectArgs(Call("IDirectDrawSurface4::Blt"),
+               {{"dest.left", kWindowX}, {"dest.top", kWindowY}, {"dest.right", kWindowX + 800},
+                {"dest.bottom", kWindowY + 600}, {"src.left", 0}, {"src.top", 0}, {"src.right", 640},
+                {"src.bottom", 480}});
+    softdx::Frame before = softdx::CaptureScreen();
+    Frame(display, 0xFF00FF00);
     softdx::Frame after = softdx::CaptureScreen();
-    EXPECT_EQ(WrongPixels(after, before, RECT{0, 0, 0, 0}, 0), 0);
+    EXPECT_EQ(WrongPixels(after, before, RECT{kWindowX, kWindowY, kWindowX + 800, kWindowY + 600}, 0xFF00FF00), 0);
+    SaveOnFailure(after, "large-client");
 }
 
 TEST_F(DeviceTest, RefusedFlipStillEndsTheScreenWithZero) {
@@ -124,48 +130,98 @@ TEST_F(DeviceTest, FrameAfterALostPrimaryIsShown) {
     }
 }
 
-struct RestoreFault {
-    const char* name;
-    const char* method;
-    int nth;
-    bool deviceSurvives;  // the failure came after the device was made again
-};
-
-const RestoreFault kRestoreFaults[] = {
-    {"Primary", "IDirectDraw4::CreateSurface", 1, false},
-    {"Direct3D3", "IDirectDraw4::QueryInterface", 1, false},
-    {"Device", "IDirect3D3::CreateDevice", 2, false},  // the HAL try fails by itself: this is the MMX one
-    {"Viewport", "IDirect3D3::CreateViewport", 1, true},
-    {"RestoreAllSurfaces", "IDirectDraw4::RestoreAllSurfaces", 1, true},
-};
-
-class RestoreFailure : public DeviceTest, public ::testing::WithParamInterface<RestoreFault> {};
-
-TEST_P(RestoreFailure, BeginScreenFailsAndCloseStillFreesEverything) {
-    const RestoreFault& fault = GetParam();
-    softdx::Adapter adapter = softdx::DefaultAdapter();
-    adapter.hardwareDevice = false;
-    Boot({}, &adapter);
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+// A full-screen host still in the background fails the restore for as long as
+// it stays there. Each BeginScreen tries again; once it succeeds the display
+// draws, and a picture made before the loss (a managed texture) is still there.
+TEST_F(DeviceTest, RefusedRestoreIsTriedAgainAtEachBeginScreen) {
+    ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
+    Image* image = CreateImage(16, 8, IMAGE_ARGB8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFFC02080;
+    const int32_t picture = display->CreatePicture(image);
+    DestroyImage(&image);
+    ASSERT_NE(picture, 0);
     softdx::LoseSurfaces();
-    softdx::FailCall(fault.method, DDERR_OUTOFMEMORY, fault.nth);
-    EXPECT_EQ(display->BeginScreen(), E_FAIL);
-    EXPECT_EQ(Dx.device != nullptr, fault.deviceSurvives);
-    if (!fault.deviceSurvives) {
-        StartTrace();
+    for (int frame = 0; frame < 3; ++frame) {
+        softdx::FailCall("IDirectDraw4::CreateSurface", DDERR_NOEXCLUSIVEMODE);
         EXPECT_EQ(display->BeginScreen(), E_FAIL);
-        EXPECT_TRUE(softdx::Trace().empty()) << "a display without a device fails at once";
+        EXPECT_EQ(Dx.device, nullptr);
         EXPECT_EQ(display->EndScreen(), E_FAIL);
     }
-    EXPECT_EQ(display->Close(), 0);
-    EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
-    // The host recovers by opening again.
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    Frame(display, 0xFF0080FF);
-    EXPECT_EQ(softdx::CaptureWindow(window).at(1, 1), 0xFF0080FFu);
+    EXPECT_EQ(display->BeginScreen(), 0);
+    EXPECT_EQ(display->Clear(0xFF000000), 0);
+    display->DrawPicture(20, 10, picture, 0, 0xFFFFFFFF);
+    EXPECT_EQ(display->EndScreen(), 0);
+    const softdx::Frame screen = softdx::CaptureScreen();
+    EXPECT_EQ(screen.at(20, 10), 0xFFC02080u);
+    EXPECT_EQ(screen.at(35, 17), 0xFFC02080u);
+    EXPECT_EQ(screen.at(36, 17), 0xFF000000u);
+    SaveOnFailure(screen, "restore-retried");
 }
 
-INSTANTIATE_TEST_SUITE_P(EachStep, RestoreFailure, ::testing::ValuesIn(kRestoreFaults),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The scene is closed whatever EndScene answered and even when the host skipped
+// EndScreen: one bad frame never keeps the next from beginning.
+TEST_F(DeviceTest, NoSceneStaysOpenIntoTheNextFrame) {
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(display->BeginScreen(), 0);
+    softdx::FailCall("IDirect3DDevice3::EndScene", D3DERR_SCENE_NOT_IN_SCENE);
+    EXPECT_EQ(display->EndScreen(), 0);
+    Frame(display, 0xFF4080C0);
+    EXPECT_EQ(softdx::CaptureWindow(window).at(5, 5), 0xFF4080C0u);
+
+    EXPECT_EQ(display->BeginScreen(), 0);  // and no EndScreen
+    Frame(display, 0xFFC08040);
+    EXPECT_EQ(softdx::CaptureWindow(window).at(5, 5), 0xFFC08040u);
+}
+
+// The smooth-filter flag outlives the device: the device a restore or a new
+// open makes filters as the flag says, in the trace and on the screen.
+TEST_F(DeviceTest, SmoothFilterReachesEveryNewDevice) {
+    auto checker = [&] {
+        Image* image = CreateImage(2, 2, IMAGE_ARGB8888);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x)
+                reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = (x ^ y) ? 0xFFFFFFFF : 0xFF000000;
+        const int32_t picture = display->CreatePicture(image);
+        DestroyImage(&image);
+        return picture;
+    };
+    auto filterCalls = [] {
+        int linear = 0;
+        for (const softdx::TraceCall& call : softdx::Trace())
+            linear += call.method == "IDirect3DDevice3::SetTextureStageState" && call.arg("stage") == 0 &&
+                      (call.arg("state") == double(D3DTSS_MINFILTER) || call.arg("state") == double(D3DTSS_MAGFILTER)) &&
+                      call.arg("value") == 2;
+        return linear;
+    };
+    auto magnified = [&](int32_t picture) {
+        EXPECT_EQ(display->BeginScreen(), 0);
+        EXPECT_EQ(display->Clear(0xFF000000), 0);
+        display->SetDrawScale(16.0f, 16.0f);
+        display->DrawPicture(0, 0, picture, DRAW_SCALE, 0xFFFFFFFF);
+        EXPECT_EQ(display->EndScreen(), 0);
+        return softdx::CaptureWindow(window).pixels;
+    };
+
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    int32_t picture = checker();
+    const std::vector<uint32_t> point = magnified(picture);
+    display->SetSmoothFilter(true);
+    const std::vector<uint32_t> smooth = magnified(picture);
+    ASSERT_NE(smooth, point) << "filtering shows no difference in this scene";
+
+    softdx::LoseSurfaces();
+    StartTrace();
+    EXPECT_EQ(magnified(picture), smooth) << "after a restore";
+    EXPECT_EQ(filterCalls(), 2) << "the restore's new device is told";
+
+    ASSERT_EQ(display->Close(), 0);
+    StartTrace();
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(filterCalls(), 2) << "the new open's device is told";
+    picture = checker();
+    EXPECT_EQ(magnified(picture), smooth) << "after a new open";
+    display->SetDrawScale(1.0f, 1.0f);
+}
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Full screen through its whole life, with a picture (a texture of the device) on
-// the screen: open, draw, close and open again; lose the primary and draw on; and
-// why the device goes before the flip chain's surfaces at close and at restore.
+// the screen: open, draw, close and open again; lose the primary and draw on.
+// Why the device goes before the flip chain's surfaces at close and at restore is
+// softdx's DeadChainDeathTest.
 #include "DeviceFixture.h"
 
 #include "device/DeviceState.h"
@@ -65,46 +66,5 @@ TEST_F(DeviceTest, FullScreenDrawsOnAfterEachLostPrimary) {
     EXPECT_EQ(display->Close(), 0);
     EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
 }
-
-// The orders the device used to release in. Releasing the front buffer destroys
-// the whole flip chain, so each leaves a call on a destroyed object, where the
-// real platform crashes and softdx aborts.
-struct OldReleaseOrder {
-    const char* name;
-    void (*release)();
-    const char* abort;
-};
-
-const OldReleaseOrder kOldReleaseOrders[] = {
-    {"Close",
-     [] {
-         ReleaseAndClear(Dx.viewport);
-         ReleaseAndClear(Dx.direct3D);
-         ReleaseAndClear(Dx.backBuffer);
-         ReleaseAndClear(Dx.primary);
-         ReleaseAndClear(Dx.directDraw4);
-         ReleaseAndClear(Dx.device);
-     },
-     "IDirect3DDevice3::Release on a device whose render target was destroyed with its flip chain"},
-    {"Restore",
-     [] {
-         ReleaseAndClear(Dx.primary);
-         ReleaseAndClear(Dx.backBuffer);
-         ReleaseAndClear(Dx.direct3D);
-         ReleaseAndClear(Dx.device);
-         ReleaseAndClear(Dx.viewport);
-     },
-     "IDirectDrawSurface4::Release on a back buffer destroyed with its flip chain"},
-};
-
-class OldReleaseOrderDeathTest : public DeviceTest, public ::testing::WithParamInterface<OldReleaseOrder> {};
-
-TEST_P(OldReleaseOrderDeathTest, CallsIntoTheDestroyedChain) {
-    ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-    EXPECT_DEATH(GetParam().release(), GetParam().abort);
-}
-
-INSTANTIATE_TEST_SUITE_P(FullScreen, OldReleaseOrderDeathTest, ::testing::ValuesIn(kOldReleaseOrders),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

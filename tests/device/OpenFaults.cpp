@@ -35,6 +35,10 @@ const FaultCase kFaults[] = {
     {"HalAndMmxDevice", true, "IDirect3D3::CreateDevice", 2, false, true, kRefused},
     {"Viewport", false, "IDirect3D3::CreateViewport", 1, false, false, kRefused},
     {"TextureFormats", true, "IDirect3DDevice3::EnumTextureFormats", 1, false, false, E_FAIL},
+    // Without these the display would open and never show a frame.
+    {"ClipperWindow", true, "IDirectDrawClipper::SetHWnd", 1, false, false, kRefused},
+    {"ClipperOnPrimary", true, "IDirectDrawSurface4::SetClipper", 1, false, false, kRefused},
+    {"DeviceDescription", true, "IDirect3DDevice3::GetCaps", 1, false, false, kRefused},
 };
 
 class OpenFault : public DeviceTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -51,8 +55,9 @@ TEST_P(OpenFault, ReturnsTheFailingCallsResultStopsThereAndCloseFreesWhatWasMade
     HRESULT result = fault.windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0);
 
     EXPECT_EQ(result, fault.expected);
-    // The device open stops at the refused call; only the fonts, which open
-    // whatever the device said, may make textures after it.
+    // The device open stops at the refused call and gives back what that step
+    // held only for itself (the clipper); only the fonts, which open whatever
+    // the device said, may make textures after it.
     const std::vector<softdx::TraceCall>& trace = softdx::Trace();
     auto failed = std::find_if(trace.begin(), trace.end(), [&](const softdx::TraceCall& call) {
         return call.method == fault.method && call.result == kRefused;
@@ -62,7 +67,8 @@ TEST_P(OpenFault, ReturnsTheFailingCallsResultStopsThereAndCloseFreesWhatWasMade
         bool texture = call->object == "texture" ||
                        (call->method == "IDirectDraw4::CreateSurface" &&
                         (DWORD(call->arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
-        EXPECT_TRUE(texture) << "the open went on after the failure: " << call->text();
+        EXPECT_TRUE(texture || call->method == "IDirectDrawClipper::Release")
+            << "the open went on after the failure: " << call->text();
     }
     // The size was stored before the first step.
     EXPECT_EQ(display->GetScreenWidth(), 640);
@@ -93,7 +99,7 @@ TEST_F(DeviceTest, RefusedVideoMemoryBackBufferIsMadeAgainWithoutIt) {
     Boot({}, &adapter);
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_EQ(Count("IDirectDraw4::CreateSurface"), 3);
+    ASSERT_GE(Count("IDirectDraw4::CreateSurface"), 3);  // then the font atlases
     EXPECT_LT(Call("IDirectDraw4::CreateSurface", 2).result, 0);
     ExpectArgs(Call("IDirectDraw4::CreateSurface", 2), {{"ddsCaps.dwCaps", 0x6040}});
     ExpectArgs(Call("IDirectDraw4::CreateSurface", 3), {{"dwFlags", 7}, {"dwWidth", 640}, {"dwHeight", 480},
@@ -145,23 +151,37 @@ INSTANTIATE_TEST_SUITE_P(Limits, TextureLimitCut,
                                     std::to_string(c.maxHeight);
                          });
 
-// The limits come from the hardware description even when the software device
-// was made. softdx's software device leaves that description empty (its own
-// limits are in the software one), so the limits become 0 whatever an earlier
-// open read.
-TEST_F(DeviceTest, LimitsComeFromTheHardwareDescriptionWithTheSoftwareDevice) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_EQ(TextureSizeLimits.maxWidth, 512u);
+// The software device leaves the hardware description empty and gives its
+// limits in the software one: they are taken from there, so that a machine
+// without 3D hardware draws pictures and text, not primitives alone.
+TEST_F(DeviceTest, SoftwareDeviceTakesTheLimitsOfTheSoftwareDescriptionAndDrawsPicturesAndText) {
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.hardwareDevice = false;
     Boot({}, &adapter);
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
     ExpectArgs(Call("IDirect3DDevice3::GetCaps"), {{"hal.dwSize", 252}, {"hel.dwSize", 252}});
-    EXPECT_EQ(TextureSizeLimits.minWidth, 0u);
-    EXPECT_EQ(TextureSizeLimits.minHeight, 0u);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, 0u);
-    EXPECT_EQ(TextureSizeLimits.maxHeight, 0u);
+    EXPECT_EQ(TextureSizeLimits.minWidth, 1u);
+    EXPECT_EQ(TextureSizeLimits.minHeight, 1u);
+    EXPECT_EQ(TextureSizeLimits.maxWidth, kMaxTextureSide);
+    EXPECT_EQ(TextureSizeLimits.maxHeight, kMaxTextureSide);
+
+    Image* image = CreateImage(8, 8, IMAGE_ARGB8888);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFF10E020;
+    const int32_t picture = display->CreatePicture(image);
+    DestroyImage(&image);
+    ASSERT_NE(picture, 0);
+    const softdx::Frame frame = DrawFrame([&] {
+        display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF);
+        display->DrawText(100, 100, "Hello", 0xFFFFFFFF, 16);
+    });
+    EXPECT_EQ(frame.at(10, 10), 0xFF10E020u);
+    EXPECT_EQ(frame.at(17, 17), 0xFF10E020u);
+    int textPixels = 0;
+    for (int y = 100; y < 116; ++y)
+        for (int x = 100; x < 160; ++x) textPixels += frame.at(x, y) != kBlack;
+    EXPECT_GT(textPixels, 20) << "the text drew nothing";
 }
 
 DDPIXELFORMAT Format(DWORD bits, DWORD alphaMask, DWORD redMask, bool alphaPixels = true) {

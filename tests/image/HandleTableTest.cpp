@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 struct Item {
@@ -61,6 +64,31 @@ TEST(HandleTable, ReusesTheLowestFreeSlotThenGrowsByOne) {
     EXPECT_EQ(table.Add(&items[0]), int32_t(full));  // all occupied: the new handle is the old slot count
     EXPECT_EQ(table.SlotCount(), full + 1);
     EXPECT_EQ(table.Find(2), &items[4]);
+}
+
+// Adds and removes in a long random order hand out exactly the handles of the
+// plain rule: the lowest free slot above 0, else one past the last.
+TEST(HandleTable, AnyOrderOfAddsAndRemovesKeepsTheLowestFreeRule) {
+    HandleTable<Item> table;
+    std::vector<bool> used(1, true);  // the model: slot 0 reserved
+    Item item{0};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    for (int step = 0; step < 20000; ++step) {
+        if (next() % 100 < 55) {
+            const auto lowest = std::find(used.begin() + 1, used.end(), false);
+            const int32_t expected = int32_t(lowest - used.begin());
+            if (lowest == used.end()) used.push_back(true);
+            else *lowest = true;
+            ASSERT_EQ(table.Add(&item), expected) << "step " << step;
+        } else {
+            const int32_t handle = int32_t(next() % (used.size() + 2)) - 1;  // some bad ones too
+            const bool held = handle > 0 && size_t(handle) < used.size() && used[size_t(handle)];
+            ASSERT_EQ(table.Remove(handle), held ? &item : nullptr) << "step " << step;
+            if (held) used[size_t(handle)] = false;
+        }
+    }
+    EXPECT_EQ(table.SlotCount(), used.size());
 }
 
 TEST(HandleTable, TheModuleTablesAreIndependent) {

@@ -184,6 +184,24 @@ TEST(BltImage, CopiesTheSourcePixelsInOrderAlphaIncluded) {
     EXPECT_EQ(Pixel32(*destination, 3, 0), 0xFFFFFFFFu);
 }
 
+// An image copied onto itself, shifted every way (rows and columns overlapping),
+// ends as if copied from an untouched duplicate; with the old top-down memcpy,
+// 62 of 63 rows came out wrong and ASan reported memcpy-param-overlap.
+TEST(BltImage, OntoItselfCopiesFromTheUnchangedSource) {
+    const std::pair<int, int> shifts[] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {3, 5}, {-3, -5}, {4, -2}, {-4, 2}, {0, 0}};
+    for (auto [dx, dy] : shifts) {
+        SCOPED_TRACE(testing::Message() << "shift " << dx << ", " << dy);
+        ImagePtr image = Make(17, 64, IMAGE_ARGB8888);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 17; ++x) Pixel32(*image, x, y) = uint32_t(y << 8 | x);
+        ImagePtr expected(DuplicateImage(image.get()));
+        ImagePtr untouched(DuplicateImage(image.get()));
+        BltImage(expected.get(), dx, dy, untouched.get());
+        BltImage(image.get(), dx, dy, image.get());
+        EXPECT_EQ(std::memcmp(image->pixels(), expected->pixels(), size_t(image->pitch) * 64), 0);
+    }
+}
+
 TEST(BltImage, RefusesNullAndMismatchedFormats) {
     ImagePtr a1555 = Make(4, 4, IMAGE_ARGB1555);
     ImagePtr b4444 = Make(2, 2, IMAGE_ARGB4444);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "raster/Canvas.h"
 
@@ -25,13 +27,21 @@ struct Rng {
     bool coin() { return next() & 1; }
 };
 
+// Stage 0: the texture alone; tinted by the texture factor or by the diffuse
+// colour (colour and alpha); tinted by the diffuse colour, with the diffuse alpha;
+// no texture (the diffuse colour); tinted by the diffuse colour, doubled.
+enum class Combine { Texture, TintFactor, TintDiffuse, DiffuseAlpha, Untextured, Modulate2x };
+// Blending: none (ONE, ZERO); source over (SRCALPHA, INVSRCALPHA); added (ONE,
+// ONE); alpha added (SRCALPHA, ONE); inverted (INVSRCALPHA, SRCALPHA).
+enum class Blend { None, SourceOver, Add, AlphaAdd, Inverse };
+
 struct Scene {
     Format target;
     Format texFormat;
     int texW, texH;
     bool bilinear;
-    int combine;  // 0 texture, 1 tint TFACTOR, 2 tint diffuse, 3 diffuse alpha, 4 untextured, 5 modulate2x
-    int blend;    // 0 none, 1 src-over, 2 add, 3 alpha-add, 4 inv
+    Combine combine;
+    Blend blend;
 };
 
 std::vector<uint32_t> RandomTexels(Rng& rng, int n) {
@@ -48,23 +58,25 @@ std::vector<uint32_t> RandomTexels(Rng& rng, int n) {
 void DrawScene(const Scene& sc, uint32_t seed, Canvas& c, const SurfaceView* tex) {
     Rng rng{seed};
     r::DrawState s;
-    s.texture = sc.combine == 4 ? nullptr : tex;
+    s.texture = sc.combine == Combine::Untextured ? nullptr : tex;
     s.magFilter = sc.bilinear ? D3DTFG_LINEAR : D3DTFG_POINT;
     s.minFilter = sc.bilinear ? D3DTFN_LINEAR : D3DTFN_POINT;
     switch (sc.combine) {
-    case 0: s.colorOp = D3DTOP_SELECTARG1; break;
-    case 1: s.colorArg2 = D3DTA_TFACTOR; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_TFACTOR; break;
-    case 2: s.colorArg2 = D3DTA_DIFFUSE; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_DIFFUSE; break;
-    case 3: s.alphaOp = D3DTOP_SELECTARG2; break;
-    case 5: s.colorOp = D3DTOP_MODULATE2X; break;
-    default: break;
+    case Combine::Texture: s.colorOp = D3DTOP_SELECTARG1; break;
+    case Combine::TintFactor:
+        s.colorArg2 = D3DTA_TFACTOR; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_TFACTOR; break;
+    case Combine::TintDiffuse:
+        s.colorArg2 = D3DTA_DIFFUSE; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_DIFFUSE; break;
+    case Combine::DiffuseAlpha: s.alphaOp = D3DTOP_SELECTARG2; break;
+    case Combine::Modulate2x: s.colorOp = D3DTOP_MODULATE2X; break;
+    case Combine::Untextured: break;
     }
-    s.alphaBlendEnable = sc.blend != 0;
+    s.alphaBlendEnable = sc.blend != Blend::None;
     const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
                                 {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
                                 {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA}};
-    s.srcBlend = factors[sc.blend][0];
-    s.destBlend = factors[sc.blend][1];
+    s.srcBlend = factors[int(sc.blend)][0];
+    s.destBlend = factors[int(sc.blend)][1];
     for (int q = 0; q < 40; ++q) {
         s.textureFactor = rng.next();
         s.cullMode = rng.below(4) == 0 ? D3DCULL_CW : D3DCULL_CCW;
@@ -108,24 +120,24 @@ void DrawScene(const Scene& sc, uint32_t seed, Canvas& c, const SurfaceView* tex
 
 TEST(FastPathIdentity, ScenesGiveTheSamePixelsBothWays) {
     const Scene scenes[] = {
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 0, 1},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 2, 1},
-        {Format::X8R8G8B8, Format::A4R4G4B4, 32, 64, false, 1, 1},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 48, 20, false, 0, 2},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 1, 3},
-        {Format::X8R8G8B8, Format::R5G6B5, 16, 16, false, 3, 1},
-        {Format::X8R8G8B8, Format::A1R5G5B5, 16, 32, true, 0, 1},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, true, 1, 1},
-        {Format::X8R8G8B8, Format::X8R8G8B8, 30, 30, false, 0, 0},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 1},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 0},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 4, 4},
-        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, 5, 1},
-        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, 0, 1},
-        {Format::R5G6B5, Format::A4R4G4B4, 64, 64, false, 1, 2},
-        {Format::R5G6B5, Format::X1R5G5B5, 64, 64, false, 0, 0},
-        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, 4, 1},
-        {Format::A8R8G8B8, Format::A8R8G8B8, 64, 64, false, 2, 1},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Texture, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::TintDiffuse, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A4R4G4B4, 32, 64, false, Combine::TintFactor, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 48, 20, false, Combine::Texture, Blend::Add},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::TintFactor, Blend::AlphaAdd},
+        {Format::X8R8G8B8, Format::R5G6B5, 16, 16, false, Combine::DiffuseAlpha, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A1R5G5B5, 16, 32, true, Combine::Texture, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, true, Combine::TintFactor, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::X8R8G8B8, 30, 30, false, Combine::Texture, Blend::None},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Untextured, Blend::SourceOver},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Untextured, Blend::None},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Untextured, Blend::Inverse},
+        {Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Modulate2x, Blend::SourceOver},
+        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, Combine::Texture, Blend::SourceOver},
+        {Format::R5G6B5, Format::A4R4G4B4, 64, 64, false, Combine::TintFactor, Blend::Add},
+        {Format::R5G6B5, Format::X1R5G5B5, 64, 64, false, Combine::Texture, Blend::None},
+        {Format::R5G6B5, Format::A8R8G8B8, 64, 64, false, Combine::Untextured, Blend::SourceOver},
+        {Format::A8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::TintDiffuse, Blend::SourceOver},
     };
     const uint64_t fastBefore = r::FastPathDraws();
     for (size_t i = 0; i < std::size(scenes); ++i) {
@@ -157,12 +169,28 @@ TEST(FastPathIdentity, ScenesGiveTheSamePixelsBothWays) {
     EXPECT_GT(r::FastPathDraws() - fastBefore, std::size(scenes) * 10) << "the scenes should mostly take the fast path";
 }
 
+// SOFTDX_GENERAL=1 in the environment forces the general path from a process's
+// first draw. Each case draws a scene the fast paths take in a fresh process (a
+// re-run of this test binary) and exits 0 when the path that ran is the one the
+// variable asks for, told by softdx's count of fast-path draws.
 TEST(FastPathIdentity, EnvironmentForcesTheGeneralPath) {
-    // The switch set by hand wins; SOFTDX_GENERAL=1 only sets the starting value.
-    r::SetForceGeneral(true);
-    EXPECT_TRUE(r::ForceGeneral());
-    r::SetForceGeneral(false);
-    EXPECT_FALSE(r::ForceGeneral());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the switch is read at its first draw
+    const char* inherited = std::getenv("SOFTDX_GENERAL");
+    const std::string saved = inherited ? inherited : "";
+    auto drawAndReport = [](bool expectGeneral) {
+        const Scene scene{Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Texture, Blend::SourceOver};
+        Rng rng{7};
+        TestTexture tex(scene.texW, scene.texH, scene.texFormat, RandomTexels(rng, scene.texW * scene.texH));
+        Canvas canvas(97, 61, scene.target);
+        DrawScene(scene, 1, canvas, tex.view());
+        const bool tookFastPaths = r::FastPathDraws() > 0;
+        std::exit(tookFastPaths != expectGeneral ? 0 : 1);
+    };
+    setenv("SOFTDX_GENERAL", "1", 1);
+    EXPECT_EXIT(drawAndReport(true), ::testing::ExitedWithCode(0), "") << "SOFTDX_GENERAL=1 left the fast paths on";
+    unsetenv("SOFTDX_GENERAL");
+    EXPECT_EXIT(drawAndReport(false), ::testing::ExitedWithCode(0), "") << "without SOFTDX_GENERAL no fast path ran";
+    if (inherited) setenv("SOFTDX_GENERAL", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -63,8 +63,12 @@ TEST_F(PictureDrawTest, ScaleRotationAndMirroringAboutThePivot) {
          [](float px, float py) { return std::pair{320 + 2 * (px - 32), 240 + 0.5f * (py - 16)}; }},
         {"mirrored on both axes is turned", DRAW_SCALE, -1, -1, 0, true, 288, 224, 352, 256,
          [](float px, float py) { return std::pair{320 - (px - 32), 240 - (py - 16)}; }},
-        {"mirrored on x is culled", DRAW_SCALE, -1, 1, 0, false, 0, 0, 0, 0, nullptr},
-        {"mirrored on y is culled", DRAW_SCALE, 1, -1, 0, false, 0, 0, 0, 0, nullptr},
+        {"mirrored on x", DRAW_SCALE, -1, 1, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{320 - (px - 32), 240 + (py - 16)}; }},
+        {"mirrored on y", DRAW_SCALE, 1, -1, 0, true, 288, 224, 352, 256,
+         [](float px, float py) { return std::pair{320 + (px - 32), 240 - (py - 16)}; }},
+        {"mirrored on x, scaled 2 and rotated 90", DRAW_SCALE | DRAW_ROTATE, -2, 1, 90, true, 304, 176, 336, 304,
+         [](float px, float py) { return std::pair{320 - (py - 16), 240 - 2 * (px - 32)}; }},
         {"scale without the flag", 0, 2, 2, 0, true, 288, 224, 352, 256,
          [](float px, float py) { return std::pair{288 + px, 224 + py}; }},
         {"scale then rotate 180", DRAW_SCALE | DRAW_ROTATE, 2, 1, 180, true, 256, 224, 384, 256,
@@ -161,6 +165,56 @@ TEST_F(PictureDrawTest, TintAndBlendModes) {
     }
 }
 
+// Every pixel centre samples a texel centre: a 40 x 30 picture of distinct
+// pixels drawn at (200, 150) with its pivot at (10, 6) shows, at screen pixel
+// (x, y), the picture pixel floor((x - 200 + 0.5) / scale + pivot), exactly, with
+// point sampling and, where texels land on pixels 1:1, with bilinear sampling too.
+// Unshifted, the centres fell on texel edges: bilinear mixed two texels and a
+// mirrored picture was read one texel off, its last row and column from beyond
+// the picture.
+TEST_F(PictureDrawTest, PixelCentresSampleTexelCentres) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float scaleX, scaleY;
+        bool smooth;
+        bool clip;  // clip to (205, 140, 30, 40): cuts the picture on three sides
+    };
+    const Case cases[] = {
+        {"1:1", 0, 1, 1, false, false},
+        {"1:1 bilinear", 0, 1, 1, true, false},
+        {"scale 2 x 3", DRAW_SCALE, 2, 3, false, false},
+        {"scale 1 x 2", DRAW_SCALE, 1, 2, false, false},
+        {"mirrored on both axes", DRAW_SCALE, -1, -1, false, false},
+        {"mirrored on both axes, bilinear", DRAW_SCALE, -1, -1, true, false},
+        {"mirrored on x", DRAW_SCALE, -1, 1, false, false},
+        {"mirrored on y, scale 2", DRAW_SCALE, 1, -2, false, false},
+        {"mirrored on x cut by the clip", DRAW_SCALE, -1, 1, true, true},
+        {"mirrored on both axes, scale 3, cut by the clip", DRAW_SCALE, -3, -3, false, true},
+        {"1:1 cut by the clip", 0, 1, 1, false, true},
+        {"1:1 bilinear cut by the clip", 0, 1, 1, true, true},
+        {"scale 2 x 3 cut by the clip", DRAW_SCALE, 2, 3, false, true},
+    };
+    constexpr int kW = 40, kH = 30, kX = 200, kY = 150;
+    constexpr float kPivotX = 10, kPivotY = 6;
+    const int32_t picture = MakePicture(kW, kH, Distinct);
+    display->SetDrawPivot(kPivotX, kPivotY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetDrawScale(c.scaleX, c.scaleY);
+        display->SetSmoothFilter(c.smooth);
+        display->SetClipRect(205, 140, 30, 40);
+        display->EnableClip(c.clip);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(kX, kY, picture, c.flags, 0xFFFFFFFF); });
+        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
+            const int px = int(std::floor((x - kX + 0.5f) / c.scaleX + kPivotX));
+            const int py = int(std::floor((y - kY + 0.5f) / c.scaleY + kPivotY));
+            const bool inClip = !c.clip || (x >= 205 && x < 235 && y >= 140 && y < 180);
+            return px >= 0 && px < kW && py >= 0 && py < kH && inClip ? Distinct(px, py) : kBackground;
+        }, 0, c.name));
+    }
+}
+
 // A 200 x 100 picture straddling the clip rectangle (100, 100, 200, 150).
 TEST_F(PictureDrawTest, ClippingCutsUnrotatedTilesWithoutSqueezingThem) {
     const int32_t picture = MakePicture(200, 100, Distinct);
@@ -198,7 +252,6 @@ TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
         {"below the clip", 0, 0, 640, 50, 0, 1, 1},
         {"touching the clip's edge", 164, 100, 100, 100, 0, 1, 1},
         {"all-zero clip", 0, 0, 0, 0, 0, 1, 1},
-        {"mirrored on both axes", 0, 0, 640, 480, DRAW_SCALE, -1, -1},  // a box of negative size
         {"rotated, outside", 400, 0, 100, 480, DRAW_ROTATE, 1, 1},
     };
     const int32_t picture = MakePicture(64, 32, Blocks);

@@ -146,7 +146,10 @@ TEST_F(PlatformTest, FrontBufferTakesItsWholeChain) {
 
 // After the chain died under them, the device that rendered into its back buffer
 // and the caller's own back-buffer pointer are dead: the next call on either
-// aborts with what happened (the real platform crashes there).
+// aborts with what happened (the real platform crashes there). So a program that
+// releases the front buffer before the device or the back buffer, at close or
+// before rebuilding after a loss, crashes: the device goes first, then the back
+// buffer, then the front buffer.
 struct DeadChainCall {
     const char* name;
     void (*call)(IDirect3DDevice3* device, IDirect3DViewport3* viewport, IDirectDrawSurface4* back);

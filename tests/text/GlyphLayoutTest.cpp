@@ -1,6 +1,7 @@
 // A line laid out into codes and quads: sizes and scales of the two fonts, the
 // unscaled 12-pixel font at sizes 13 and 14, pen advances, texture coordinates
-// of the cells, and cutting after 256 characters.
+// of the cells, and cutting after 256 characters. The runs are arrays of the
+// test's own: the layout works on whatever records it is handed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +16,16 @@
 
 namespace {
 
-std::vector<uint32_t> Codes() { return {GlyphCodes, GlyphCodes + GlyphCount}; }
+// A glyph run in arrays of its own.
+struct LocalRun {
+    uint32_t codes[GLYPH_STRING_MAX + 1] = {};
+    int32_t count = -1;
+    GlyphCell* cells[GLYPH_STRING_MAX] = {};
+    GlyphQuad quads[GLYPH_STRING_MAX] = {};
+    GlyphRun run{codes, count, cells, quads};
+
+    std::vector<uint32_t> Codes() const { return {codes, codes + count}; }
+};
 
 TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
     const struct {
@@ -30,22 +40,23 @@ TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
         {"0x81 leads", "\x81\x40", {0x8140}},
         {"empty", "", {}},
     };
+    auto local = std::make_unique<LocalRun>();
     for (const auto& c : cases) {
-        TextToCodes(c.text.c_str());
-        EXPECT_EQ(Codes(), c.codes) << c.label;
-        EXPECT_EQ(GlyphCodes[GlyphCount], 0u) << c.label;
+        TextToCodes(local->run, c.text.c_str());
+        EXPECT_EQ(local->Codes(), c.codes) << c.label;
+        EXPECT_EQ(local->codes[local->count], 0u) << c.label;
     }
-    TextToCodes(nullptr);
-    EXPECT_EQ(GlyphCount, 0);
+    TextToCodes(local->run, nullptr);
+    EXPECT_EQ(local->count, 0);
 }
 
 TEST(TextToCodes, ALongTextIsCutAfter256Characters) {
-    TextToCodes(std::string(300, 'a').c_str());
+    TextToCodes(ScratchGlyphs(), std::string(300, 'a').c_str());
     EXPECT_EQ(GlyphCount, 256);
     EXPECT_EQ(GlyphCodes[256], 0u);
     std::string han;
     for (int i = 0; i < 300; ++i) han += "\xB0\xA1";
-    TextToCodes(("x" + han).c_str());
+    TextToCodes(ScratchGlyphs(), ("x" + han).c_str());
     EXPECT_EQ(GlyphCount, 256);
     EXPECT_EQ(GlyphCodes[255], 0xB0A1u);
 }
@@ -79,11 +90,12 @@ TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
         renderer->cache = SelectGlyphCache(c.pixelSize, renderer->atlasWidth, renderer->atlasHeight);
         ASSERT_NE(renderer->cache, nullptr);
 
-        LayoutGlyphs(*renderer, 10.0f, 20.0f, "A\xB0\xA1" "B", c.scale);
-        ASSERT_EQ(GlyphCount, 3) << c.label;
+        auto local = std::make_unique<LocalRun>();
+        LayoutGlyphs(*renderer, local->run, 10.0f, 20.0f, "A\xB0\xA1" "B", c.scale);
+        ASSERT_EQ(local->count, 3) << c.label;
         const float x[3] = {10.0f, 10.0f + c.penDouble / 2, 10.0f + c.penDouble * 1.5f};
         for (int i = 0; i < 3; ++i) {
-            const GlyphQuad& q = GlyphQuads[i];
+            const GlyphQuad& q = local->quads[i];
             EXPECT_NEAR(q.corners[0].x, x[i], 1e-4) << c.label << " glyph " << i;
             EXPECT_NEAR(q.corners[0].y, 20.0f + c.topOffset, 1e-4) << c.label;
             EXPECT_FLOAT_EQ(q.corners[2].x - q.corners[0].x, c.quadSize) << c.label;
@@ -95,7 +107,7 @@ TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
             EXPECT_EQ(q.corners[3].y, q.corners[2].y);
             for (const GlyphCorner& corner : q.corners) EXPECT_EQ(corner.z, 0.0f);
             // The cell's rectangle in the atlas, as fractions of 512.
-            const GlyphCell* cell = GlyphCells[i];
+            const GlyphCell* cell = local->cells[i];
             ASSERT_NE(cell, nullptr);
             EXPECT_FLOAT_EQ(q.corners[0].u * 512, float(cell->x));
             EXPECT_FLOAT_EQ(q.corners[0].v * 512, float(cell->y));

@@ -41,7 +41,11 @@ TEST(StripMarkup, PlainTextAndControls) {
         {"~C cut off by the end is dropped", "ab~C", "ab", {}, {}},
         {"~F cut off by the end is dropped", "ab~F", "ab", {}, {}},
         {"lower-case letters are no controls", "~c1~f1", "~c1~f1", {}, {}},
-        {"trail byte 0x7E starts a sequence", "\xB0~C1", "\xB0", {0x001}, {1}},
+        {"a trail byte 0x7E belongs to its character", "\x81~C1", "\x81~C1", {}, {}},
+        {"after a 0x7E trail the next tilde starts afresh", "\x81~~C1x", "\x81~x", {0x001}, {2}},
+        {"a trail byte 0x7E before an escape", "\xB0~~~", "\xB0~~", {}, {}},
+        {"0x80 is a byte of its own, as drawing reads it", "\x80~C1", "\x80", {0x001}, {1}},
+        {"a lead byte that ends the text stays", "a\xB0", "a\xB0", {}, {}},
         {"line feeds stay", "a\n~C1b", "a\nb", {0x001}, {2}},
     };
     for (const auto& c : cases) {
@@ -77,6 +81,8 @@ TEST(StripMarkup, PlainTextIsCutToTheBuffer) {
     StripMarkup("ab~C1cd", small, sizeof small);
     EXPECT_EQ(std::string(small), "abc");
     EXPECT_EQ(Positions(), (std::vector<int32_t>{2}));
+    StripMarkup("ab\xB0\xA1", small, sizeof small);
+    EXPECT_EQ(std::string(small), "ab") << "a double-byte character is not split by the cut";
 }
 
 TEST(ApplyControl, ColourIndexAndStyleOnlyWithinRange) {

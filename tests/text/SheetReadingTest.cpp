@@ -267,7 +267,7 @@ TEST(OpenFont, MissingSheetThenPresentAndBackslashPaths) {
     EXPECT_EQ(font->atlasSize, 0);
     EXPECT_EQ(font->renderer.style, -1);
     EXPECT_EQ(font->renderer.pixelSize, 0);
-    EXPECT_EQ(DrawGlyphs(*font, 0, 0, "A", 0xFFFFFFFF, 1.0f), 1) << "a closed font draws nothing";
+    EXPECT_EQ(DrawGlyphs(*font, ScratchGlyphs(), 0, 0, "A", 0xFFFFFFFF, 1.0f), 1) << "a closed font draws nothing";
 
     ASSERT_TRUE(fixture::Write(dir.File("res/GBK12.bmp"),
                                fixture::Sheet(191 * 12, 129 * 12, 1, [](int x, int) { return x % 2; })));

@@ -5,7 +5,12 @@
 // are exact.
 #include "tests/text/TextFixture.h"
 
+#include <cstring>
+#include <filesystem>
 #include <memory>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "image/HandleTable.h"
@@ -14,6 +19,7 @@
 #include "text/BitmapFont.h"
 #include "text/GlyphCache.h"
 #include "text/GlyphReader.h"
+#include "text/TextTables.h"
 
 namespace {
 
@@ -164,6 +170,20 @@ TEST_F(TextTest, ALongLineIsCutAfter256Characters) {
     EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), 256);
 }
 
+TEST_F(TextTest, A256ByteTextWithoutItsZeroIsNotReadPast) {
+    // The text ends where readable memory ends: byte 257 would be a fault.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    auto* map = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(map, MAP_FAILED);
+    ASSERT_EQ(mprotect(map + page, page, PROT_NONE), 0);
+    char* text = map + page - GLYPH_STRING_MAX;
+    std::memset(text, 'i', GLYPH_STRING_MAX);
+    StartTrace();
+    DrawFrame([&] { EXPECT_EQ(display->DrawText(0, 0, text, kWhite, 12), 0); });
+    EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), GLYPH_STRING_MAX);
+    munmap(map, 2 * page);
+}
+
 // ---- boxes -------------------------------------------------------------------------
 
 TEST_F(TextTest, CentredBoxPlacesItsLines) {
@@ -246,6 +266,19 @@ TEST_F(TextTest, MarkedBoxDrawsEachRunInItsColour) {
     }
     EXPECT_GT(redInk, 10);
     EXPECT_GT(greenInk, 20);
+}
+
+TEST_F(TextTest, MarkedTextKeepsACharacterWhoseSecondByteIsATilde) {
+    // 0x81 0x7E is one character; the "C1" after it is text, not a colour control.
+    const char text[] = "\x81\x7E" "C1ab";
+    const SheetGlyph glyph = ReadGlyph("res/GBK16.bmp", 16, 0x817E);
+    ASSERT_EQ(glyph.pixels.size(), 256u);
+    ASSERT_NE(std::count(glyph.pixels.begin(), glyph.pixels.end(), 1), 0) << "the sheet draws the character";
+    display->SetTextColor(1, 0xFFFF0000);
+    const auto marked = DrawFrame([&] { display->DrawMarkedTextBox(10, 10, 300, 100, text, 16, 0, 0); });
+    const auto plain = DrawFrame([&] { display->DrawText(10, 10, text, kWhite, 16); });
+    EXPECT_TRUE(SameFrame(marked, plain, "tilde-trail"));
+    EXPECT_FALSE(InkIn(marked, 10, 10, 26, 26).empty()) << "the character itself";
 }
 
 TEST_F(TextTest, MarkedColourCarriesToTheNextLine) {
@@ -363,6 +396,40 @@ TEST_F(TextTest, ALineFromOneAtlasBindsItOnceAndDrawsOncePerGlyph) {
     EXPECT_EQ(display->EndScreen(), 0);
 }
 
+TEST_F(TextTest, AFailedGlyphUploadIsTriedAgainByTheNextDraw) {
+    // The first glyph's upload fails at its lock or at its unlock. It is not
+    // drawn (its cell holds nothing trustworthy), the second glyph still is, and
+    // the next frame draws both as a clean atlas would.
+    const std::string text = std::string(kZhong) + kWen;
+    const auto want = DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); });
+    ASSERT_FALSE(InkIn(want, 10, 10, 22, 22).empty());
+    ASSERT_FALSE(InkIn(want, 22, 10, 34, 22).empty());
+    const struct {
+        const char* method;
+        HRESULT result;
+    } faults[] = {{"IDirectDrawSurface4::Lock", DDERR_SURFACELOST}, {"IDirectDrawSurface4::Unlock", DDERR_GENERIC}};
+    for (const auto& fault : faults) {
+        Boot();  // fresh atlases
+        StartTrace();
+        softdx::FailCall(fault.method, fault.result);
+        const auto failed = DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); });
+        EXPECT_TRUE(InkIn(failed, 10, 10, 22, 22).empty()) << fault.method << ": the failed glyph is not drawn";
+        int wrong = 0;
+        for (int y = 10; y < 22; ++y)
+            for (int x = 22; x < 34; ++x) wrong += failed.at(x, y) != want.at(x, y);
+        EXPECT_EQ(wrong, 0) << fault.method << ": the next glyph uploads";
+        EXPECT_TRUE(SameFrame(DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); }), want,
+                              fault.method))
+            << "the next draw uploads the glyph again";
+
+        int locked = 0;
+        for (const softdx::TraceCall& call : softdx::Trace())
+            locked += call.method == "IDirectDrawSurface4::Lock" && call.object == "texture" && call.result == 0;
+        EXPECT_EQ(Count("IDirectDrawSurface4::Unlock", "texture"), locked + (fault.result == DDERR_GENERIC))
+            << fault.method << ": every lock has its unlock, a failed one tried again";
+    }
+}
+
 TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     char root[4096];
     ASSERT_NE(getcwd(root, sizeof root), nullptr);
@@ -379,6 +446,59 @@ TEST_F(TextTest, MissingSheetsLeaveTheFontsClosedUntilTheyAppear) {
     EXPECT_EQ(display->OpenWindowed(window, 0), 0);
     const auto drawn = DrawFrame([&] { EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 0); });
     EXPECT_GT(InkCount(drawn), 10);
+}
+
+TEST_F(TextTest, TheDisplayReportsWhereItFoundEachSheet) {
+    const char* sheets[] = {"res/GBK12.bmp", "res/GBK16.bmp", "res/GBK12Y.bmp", "res/GBK16Y.bmp"};
+    char path[64];
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), int32_t(std::strlen(sheets[i])));
+        EXPECT_STREQ(path, sheets[i]);
+    }
+    EXPECT_EQ(GetFontSheetPath(display, 0, path, 5), 13) << "the whole length, the path cut to the buffer";
+    EXPECT_STREQ(path, "res/");
+    EXPECT_EQ(GetFontSheetPath(display, 3, nullptr, 0), 14) << "the length alone";
+    for (int32_t index : {-1, 4, INT32_MIN}) EXPECT_EQ(GetFontSheetPath(display, index, path, sizeof path), -1);
+    EXPECT_EQ(GetFontSheetPath(nullptr, 0, path, sizeof path), -1);
+    EXPECT_STREQ(path, "");
+
+    // Opened again where no sheet is to be found: none is reported.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    EXPECT_EQ(display->OpenWindowed(window, 0), 0);
+    ASSERT_EQ(chdir(root), 0);
+    for (int32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), 0) << i;
+        EXPECT_STREQ(path, "");
+    }
+}
+
+TEST_F(TextTest, OnlyRegularFilesAreReadAsSheets) {
+    // Sheets named right that are no files to read: a FIFO (opening it would wait
+    // for a writer that never comes), a folder and a device. They read as missing;
+    // the fourth, a link to the real sheet, opens.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    const std::string res = elsewhere.File("res");
+    std::filesystem::create_directories(res + "/GBK16.bmp");
+    ASSERT_EQ(mkfifo((res + "/GBK12.bmp").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", res + "/GBK12Y.bmp");
+    std::filesystem::create_symlink(std::string(root) + "/res/GBK16Y.bmp", res + "/GBK16Y.bmp");
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    const HRESULT opened = display->OpenWindowed(window, 0);
+    ASSERT_EQ(chdir(root), 0);
+    EXPECT_EQ(opened, 0);
+    DrawFrame([&] {
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "FIFO";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 1) << "folder";
+        display->SetFontStyle(1);
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "device";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 0) << "link to a regular file";
+        display->SetFontStyle(0);
+    });
 }
 
 TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {

@@ -247,10 +247,8 @@ void PictureOpaque(IDisplay& display, const ImageFunctions& images) {
     display.ReleasePicture(card);
 }
 
-// The module places a 1:1 picture with its texel edges on pixel centres, so
-// point sampling there is decided by rounding, and platforms may take either
-// neighbour. A pivot of half a pixel moves the pixel centres onto texel centres:
-// these draws compare the colour, tint and blend arithmetic without that doubt.
+// Every format under every flag and tint, 1:1: pixel centres fall on texel
+// centres, so this compares the texel decoding, tint and blend arithmetic alone.
 void PictureCentred(IDisplay& display, const ImageFunctions& images) {
     int32_t formats[3] = {MakeCardPicture(display, images, 64, 64, IMAGE_ARGB8888),
                           MakeCardPicture(display, images, 64, 64, IMAGE_ARGB1555),
@@ -259,7 +257,6 @@ void PictureCentred(IDisplay& display, const ImageFunctions& images) {
     const uint32_t flags[] = {0, DRAW_ADDITIVE, DRAW_OPAQUE};
     Frame(display, 0xFF000000, [&] {
         Bars(display);
-        display.SetDrawPivot(0.5f, 0.5f);
         for (int f = 0; f < 3; ++f)
             for (int c = 0; c < 4; ++c) {
                 display.DrawPicture(8 + c * 80, 8 + f * 78, formats[0], flags[f], colors[c]);
@@ -277,16 +274,18 @@ void PictureScale(IDisplay& display, const ImageFunctions& images) {
         Bars(display);
         display.SetDrawScale(2, 2);
         display.DrawPicture(20, 20, card, DRAW_SCALE, 0xFFFFFFFF);
-        display.SetDrawScale(0.5f, 3);
+        // Scales under which no pixel centre lands exactly on a texel edge; those
+        // that do are picture_ties'.
+        display.SetDrawScale(0.6f, 3);
         display.DrawPicture(120, 20, card, DRAW_SCALE, 0xFFFFFFFF);
-        display.SetDrawScale(3, 0.5f);
+        display.SetDrawScale(3, 0.6f);
         display.DrawPicture(160, 20, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawScale(-1, -1);  // mirrored on both axes: turned by 180 degrees
         display.DrawPicture(320, 100, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawScale(-1, 1);   // mirrored on one axis: counter-clockwise, culled
         display.DrawPicture(400, 100, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawPivot(16, 16);
-        display.SetDrawScale(1.5f, 1.5f);
+        display.SetDrawScale(2.6f, 2.6f);
         display.DrawPicture(500, 60, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawScale(4, 4);    // scale flag absent: drawn at its own size
         display.DrawPicture(500, 160, card, 0, 0xFFFFFFFF);
@@ -356,7 +355,7 @@ void PictureTiles(IDisplay& display, const ImageFunctions& images) {
     Frame(display, 0xFF000000, [&] {
         display.DrawPicture(-30, 10, wide, 0, 0xFFFFFFFF);
         display.DrawPicture(540, -40, tall, 0, 0xFFFFFFFF);
-        display.SetDrawScale(0.5f, 0.5f);
+        display.SetDrawScale(0.6f, 0.6f);
         display.DrawPicture(10, 200, wide, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawPivot(350, 75);
         display.SetDrawAngle(10);
@@ -413,12 +412,32 @@ void TextPlain(IDisplay& display, const ImageFunctions&) {
         display.DrawText(10, 30, kTextSample, 0xFFFFFFFF, 16);
         display.DrawText(10, 60, kTextSample, 0xFFFF8040, 16);
         display.DrawText(10, 90, kTextSample, 0x80FFFFFF, 16);
-        display.DrawText(10, 120, kTextSample, 0xFFFFFFFF, 24);  // scaled from the 16-pixel font
+        display.DrawText(10, 120, kTextSample, 0xFFFFFFFF, 32);  // scaled from the 16-pixel font
         display.SetFontStyle(1);
         display.DrawText(10, 160, kTextSample, 0xFF80FF80, 12);
         display.DrawText(10, 180, kTextSample, 0xFF80FF80, 16);
         display.SetFontStyle(0);
     });
+}
+
+// Scales under which pixel centres land exactly on texel edges (a half-pixel
+// corner plus k + 1/2 pixels over a scale of 1/2 or 3/2 is a whole texel).
+// Which texel a sample on the edge takes is the platform's choice: softdx takes
+// the one after the edge in both directions; Wine agrees across and takes the
+// one before down the rows (its y is flipped and nudged by 63/128 of a pixel).
+void PictureTies(IDisplay& display, const ImageFunctions& images) {
+    int32_t card = MakeCardPicture(display, images, 32, 32);
+    Frame(display, 0xFF000000, [&] {
+        Bars(display);
+        display.SetDrawScale(0.5f, 0.5f);
+        display.DrawPicture(20, 20, card, DRAW_SCALE, 0xFFFFFFFF);
+        display.SetDrawScale(1.5f, 1.5f);
+        display.DrawPicture(60, 20, card, DRAW_SCALE, 0xFFFFFFFF);
+        display.SetDrawScale(3, 0.5f);
+        display.DrawPicture(140, 20, card, DRAW_SCALE, 0xFFFFFFFF);
+        display.DrawText(10, 100, kTextSample, 0xFFFFFFFF, 24);  // 16-pixel glyphs at 3/2
+    });
+    display.ReleasePicture(card);
 }
 
 void TextBoxes(IDisplay& display, const ImageFunctions&) {
@@ -450,7 +469,7 @@ constexpr Scene kScenes[] = {
     {"picture_tint", "DrawPicture colours: modulate RGB and alpha", PictureTint},
     {"picture_additive", "DRAW_ADDITIVE, with tint, with DRAW_OPAQUE, saturating", PictureAdditive},
     {"picture_opaque", "DRAW_OPAQUE, with tint and alpha", PictureOpaque},
-    {"picture_centred", "half-pixel pivot: every format, flag and tint without sampling ties", PictureCentred},
+    {"picture_centred", "1:1: every format, flag and tint", PictureCentred},
     {"picture_scale", "DRAW_SCALE: 2x, anisotropic, mirrored, pivot", PictureScale},
     {"picture_rotate", "DRAW_ROTATE about the centre, with scale and additive", PictureRotate},
     {"picture_smooth", "SetSmoothFilter: bilinear at 1:1, magnified, minified, rotated", PictureSmooth},
@@ -458,10 +477,27 @@ constexpr Scene kScenes[] = {
     {"picture_tiles", "pictures of several 512-pixel tiles, scaled and rotated", PictureTiles},
     {"picture_clip", "clip rectangle: cut, culled, rotated whole", PictureClip},
     {"primitives_after_pictures", "primitives between pictures: texture unbound, stage state kept", PrimitivesAfterPictures},
-    {"text_plain", "DrawText 12, 16, 24 pixels, tinted, both styles, GBK", TextPlain},
+    {"text_plain", "DrawText 12, 16, 32 pixels, tinted, both styles, GBK", TextPlain},
+    {"picture_ties", "scales 1/2 and 3/2, text at 24: samples exactly on texel edges", PictureTies},
     {"text_boxes", "DrawTextBox alignment, DrawMarkedTextBox colour and style", TextBoxes},
 };
+
+// A colour no scene clears to. Only a clear: a drawn block would take whatever
+// blend state the scene before left, which is the scenes' business, not the marker's.
+constexpr uint32_t kMarkerColor = 0xFF123456u;
 
 }  // namespace
 
 std::span<const Scene> Scenes() { return kScenes; }
+
+void PresentMarker(IDisplay& display) {
+    display.Clear(kMarkerColor);
+    if (display.BeginScreen() == 0) display.EndScreen();
+}
+
+bool IsMarker(const FramePixels& frame) {
+    if (frame.width != kSceneWidth || frame.height != kSceneHeight) return false;
+    for (uint32_t p : frame.pixels)
+        if (p != kMarkerColor) return false;
+    return true;
+}

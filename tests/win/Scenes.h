@@ -39,6 +39,12 @@ struct FramePixels {
     std::vector<uint32_t> pixels;
 };
 
+// The marker frame both hosts present before each scene: the Windows host waits
+// until it is shown and then until it is gone, to know that the frame it reads is
+// the scene's. (The Linux host draws it too, so both send the same calls.)
+void PresentMarker(IDisplay& display);
+bool IsMarker(const FramePixels& frame);
+
 // Frames travel between the hosts as 24-bit BMP files.
 bool WriteFrameBmp(const std::string& path, const FramePixels& frame);
 bool ReadFrameBmp(const std::string& path, FramePixels& frame);

@@ -7,6 +7,10 @@
 // D3D_CAPTURE=screen it copies the client area from the screen instead. With
 // D3D_FULLSCREEN=1 the display opens full screen (exclusive, flip chain) and the
 // frames are read from the screen's top-left corner.
+// A present reaches the screen some time after EndScreen returns (under Wine, when
+// X has drawn it), so the host never sleeps for a fixed time: before each scene it
+// presents a marker frame that no scene draws and waits until it is shown, then
+// draws the scene and waits until the marker is gone and two reads agree.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -92,6 +96,54 @@ bool ReadClientArea(HWND window, bool fromScreen, bool fullScreen, FramePixels& 
     return ok;
 }
 
+struct Capture {
+    HWND window;
+    bool fromScreen, fullScreen;
+    bool Read(FramePixels& frame) const {
+        PumpMessages();
+        return ReadClientArea(window, fromScreen, fullScreen, frame);
+    }
+};
+
+// Polls the shown frame until `done` says so or `milliseconds` pass.
+template <class Done>
+bool WaitForFrame(const Capture& capture, DWORD milliseconds, FramePixels& frame, Done done) {
+    DWORD start = GetTickCount();
+    do {
+        if (capture.Read(frame) && done(frame)) return true;
+        Sleep(1);  // a poll, not a wait for something: give X and Wine's threads the CPU
+    } while (GetTickCount() - start < milliseconds);
+    return false;
+}
+
+// Presents the marker until it shows: the first presents after a window is mapped
+// or a mode is set may be lost, so it is drawn again every half second.
+bool ShowMarker(IDisplay& display, const Capture& capture, FramePixels& frame) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        PresentMarker(display);
+        if (WaitForFrame(capture, 500, frame, IsMarker)) return true;
+    }
+    return false;
+}
+
+// Draws a scene and reads its frame back: the marker gone and two reads equal.
+bool DrawAndRead(IDisplay& display, const ImageFunctions& images, const Scene& scene, const Capture& capture,
+                 FramePixels& frame) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!ShowMarker(display, capture, frame)) return false;
+        scene.draw(display, images);
+        FramePixels previous;
+        bool shown = WaitForFrame(capture, 2000, frame, [&](const FramePixels& now) {
+            if (IsMarker(now)) return false;
+            bool settled = now.pixels == previous.pixels;
+            previous = now;
+            return settled;
+        });
+        if (shown) return true;
+    }
+    return false;
+}
+
 template <class Function>
 bool Lookup(HMODULE module, const char* name, Function& function) {
     function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -108,10 +160,10 @@ int main(int argc, char** argv) {
     }
     std::string out = argv[1];
     CreateDirectoryA(out.c_str(), nullptr);
-    const char* capture = std::getenv("D3D_CAPTURE");
+    const char* captureSwitch = std::getenv("D3D_CAPTURE");
     const char* fullScreenSwitch = std::getenv("D3D_FULLSCREEN");
     bool fullScreen = fullScreenSwitch && std::strcmp(fullScreenSwitch, "1") == 0;
-    bool fromScreen = fullScreen || (capture && std::strcmp(capture, "screen") == 0);
+    bool fromScreen = fullScreen || (captureSwitch && std::strcmp(captureSwitch, "screen") == 0);
 
     HMODULE module = LoadLibraryA("d3ddisplay.dll");
     if (!module) {
@@ -140,30 +192,24 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (fullScreen) {
-        // Wine shows nothing of the first flip after going full screen (the
-        // window is not mapped yet when it presents); one blank frame absorbs it.
-        display->Clear(0xFF000000);
-        display->BeginScreen();
-        display->EndScreen();
-        PumpMessages();
-        Sleep(200);
-    }
-
+    Capture capture{window, fromScreen, fullScreen};
     int failures = 0;
     for (const Scene& scene : Scenes()) {
         bool wanted = argc == 2;
         for (int i = 2; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], scene.name) == 0;
         if (!wanted) continue;
-        scene.draw(*display, images);
-        // The present may still be on its way to the window; let it land.
-        PumpMessages();
-        Sleep(100);
-        PumpMessages();
         FramePixels frame;
         std::string path = out + "\\" + scene.name + ".bmp";
-        if (!ReadClientArea(window, fromScreen, fullScreen, frame) || !WriteFrameBmp(path, frame)) {
-            std::fprintf(stderr, "%s: could not read back or write the frame\n", scene.name);
+        if (!DrawAndRead(*display, images, scene, capture, frame)) {
+            // What was shown instead, to see why.
+            WriteFrameBmp(out + "\\" + scene.name + "-shown.bmp", frame);
+            std::fprintf(stderr, "%s: the frame did not show (or the marker before it); %s-shown.bmp has what did\n",
+                         scene.name, scene.name);
+            ++failures;
+            continue;
+        }
+        if (!WriteFrameBmp(path, frame)) {
+            std::fprintf(stderr, "%s: could not write %s\n", scene.name, path.c_str());
             ++failures;
             continue;
         }

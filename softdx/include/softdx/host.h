@@ -16,9 +16,15 @@
 namespace softdx {
 
 // ---- fixed host API ------------------------------------------------------------
+// The adapter's display modes are 1 to 4096 pixels on a side at 8, 16 or 32 bits
+// a pixel; a machine asked for any other mode comes up in the default one.
 struct DisplayMode { int width = 1024; int height = 768; int bitsPerPixel = 32; };
 SOFTDX_API void ResetPlatform(const DisplayMode& mode = {});  // a fresh machine: no windows, no objects, default adapter, no faults, no trace
 
+// A client area is at most 8192 pixels on a side (a negative size counts as 0)
+// and lies, all four edges, within screen coordinates -32768 to 32767. Geometry
+// outside that makes no window (a null HWND) and does not move one (the window
+// stays where it was).
 SOFTDX_API HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeight);
 SOFTDX_API void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int clientHeight);
 SOFTDX_API void DestroyHostWindow(HWND window);
@@ -80,5 +86,11 @@ SOFTDX_API void SetPresentCallback(std::function<void(const Frame& screen)> call
 
 // Forces the rasterizer's general path (also: environment SOFTDX_GENERAL=1).
 SOFTDX_API void ForceGeneralPath(bool on);
+
+// Everything up to the pixels still happens (calls, state, shader choice, and
+// recording and binning when drawing on threads) but no pixel is drawn, cleared
+// or copied: for measuring what a caller's road to the pixels costs on its own.
+// Off after ResetPlatform.
+SOFTDX_API void SetSkipPixels(bool on);
 
 }  // namespace softdx

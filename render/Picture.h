@@ -1,12 +1,25 @@
-// image/Picture.h: what the host draws. A picture of any size is held as a grid
+// render/Picture.h: what the host draws. A picture of any size is held as a grid
 // of tile textures, each within the device's maximum texture size, addressed by
-// a PictureTable handle.
+// a PictureTable handle; drawing hands each tile to DrawTile.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include <d3ddisplay/Image.h>
+
+// What one picture may ask of the device. A picture beyond any of these gets no
+// handle (0, as when memory runs out), at once, before anything is allocated:
+// one call must not be able to exhaust the host's memory or time.
+// - neither side above kMaxPictureSide pixels;
+constexpr int32_t kMaxPictureSide = 16384;
+// - no more than kMaxPictureTiles tiles (a device with small textures cuts even
+//   a picture of the largest side into many);
+constexpr int64_t kMaxPictureTiles = 16384;
+// - its tiles' surfaces (powers of two, at the texel size the device gives the
+//   format) together at most kMaxPictureTextureBytes: a 8192 x 8192 picture of
+//   32-bit pixels, or 16384 x 8192 of 16-bit ones.
+constexpr int64_t kMaxPictureTextureBytes = int64_t(256) << 20;
 
 struct Picture {
     std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where a tile failed
@@ -24,7 +37,8 @@ struct Picture {
 };
 
 // A new picture in PictureTable with its tiles built; a handle even when some or
-// all tiles could not be made, 0 only when the table cannot take it.
+// all tiles could not be made, 0 when the picture is beyond the bounds above or
+// the table cannot take it. Sizes of 0 or less give a picture without tiles.
 int32_t NewPicture(int32_t width, int32_t height, ImageFormat format);
 
 // The host's picture slots.

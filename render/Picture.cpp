@@ -1,6 +1,6 @@
-// image/Picture.cpp: tiling pictures over textures and the picture slots. The
+// render/Picture.cpp: tiling pictures over textures and the picture slots. The
 // tile grid is fixed at creation; updates only replace pixels.
-#include "image/Picture.h"
+#include "render/Picture.h"
 
 #include <algorithm>
 #include <exception>
@@ -21,23 +21,54 @@ PixelRect TileRect(const Texture& tile) {
     return {int32_t(tile.offsetX), int32_t(tile.offsetY), int32_t(tile.width), int32_t(tile.height)};
 }
 
+// How a picture of this size is cut by the device's maximum texture size now.
+struct TileGrid {
+    int32_t maxW = 0, maxH = 0;     // the full tile's size
+    int64_t columns = 0, rows = 0;  // 0 for a size of 0 or less, or no limits yet
+};
+
+TileGrid GridFor(int32_t width, int32_t height) {
+    TileGrid grid;
+    // The limits are kept at 512 and below; anything else would not be a device's.
+    grid.maxW = int32_t(std::min<uint32_t>(TextureSizeLimits.maxWidth, 512));
+    grid.maxH = int32_t(std::min<uint32_t>(TextureSizeLimits.maxHeight, 512));
+    if (width > 0 && height > 0 && grid.maxW > 0 && grid.maxH > 0) {
+        // In 64 bits: a width near the integer limit must not wrap to a negative count.
+        grid.columns = (int64_t(grid.maxW) + width - 1) / grid.maxW;
+        grid.rows = (int64_t(grid.maxH) + height - 1) / grid.maxH;
+    }
+    return grid;
+}
+
+// The surface texels along one axis: full tiles, then the last one, each
+// rounded up to a power of two.
+int64_t SurfaceSpan(int32_t size, int32_t maxTile, int64_t count) {
+    if (count == 0) return 0;
+    const int32_t last = size - int32_t(count - 1) * maxTile;
+    return (count - 1) * NextPowerOfTwo(maxTile) + NextPowerOfTwo(last);
+}
+
+// Whether a picture stays within what one picture may ask (render/Picture.h).
+bool WithinBounds(int32_t width, int32_t height, ImageFormat format, const TileGrid& grid) {
+    if (width > kMaxPictureSide || height > kMaxPictureSide) return false;
+    if (grid.columns * grid.rows > kMaxPictureTiles) return false;
+    const int64_t bytes = SurfaceSpan(width, grid.maxW, grid.columns) * SurfaceSpan(height, grid.maxH, grid.rows) *
+                          DeviceTexelBytes(format);
+    return bytes <= kMaxPictureTextureBytes;
+}
+
 }  // namespace
 
 void Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format) {
     width = newWidth;
     height = newHeight;
-    // The limits are kept at 512 and below; anything else would not be a device's.
-    const int32_t maxW = int32_t(std::min<uint32_t>(TextureSizeLimits.maxWidth, 512));
-    const int32_t maxH = int32_t(std::min<uint32_t>(TextureSizeLimits.maxHeight, 512));
+    const TileGrid grid = GridFor(width, height);
+    const int32_t maxW = grid.maxW, maxH = grid.maxH;
     columns = rows = 0;
-    if (width > 0 && height > 0 && maxW > 0 && maxH > 0) {
-        // In 64 bits: a width near the integer limit must not wrap to a negative count.
-        const int64_t across = (int64_t(maxW) + width - 1) / maxW, down = (int64_t(maxH) + height - 1) / maxH;
-        // More tiles than texture handles exist could never be made.
-        if (across * down <= INT32_MAX) {
-            columns = int32_t(across);
-            rows = int32_t(down);
-        }
+    // More tiles than texture handles exist could never be made.
+    if (grid.columns * grid.rows <= INT32_MAX) {
+        columns = int32_t(grid.columns);
+        rows = int32_t(grid.rows);
     }
     try {
         tiles.assign(size_t(columns) * size_t(rows), 0);
@@ -84,6 +115,7 @@ void Picture::DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) co
 }
 
 int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
+    if (!WithinBounds(width, height, format, GridFor(width, height))) return 0;
     std::unique_ptr<Picture> picture(new (std::nothrow) Picture());
     if (!picture) return 0;
     const int32_t handle = PictureTable.Add(picture.get());

@@ -6,9 +6,9 @@
 
 #include "device/DeviceState.h"
 #include "image/HandleTable.h"
-#include "image/Picture.h"
 #include "image/Texture.h"
 #include "render/DrawHarness.h"
+#include "render/Picture.h"
 
 namespace {
 
@@ -46,7 +46,6 @@ TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
         {100, 1030, 1, 3, {{100, 512, 0, 0, 128, 512}, {100, 512, 0, 512, 128, 512}, {100, 6, 0, 1024, 128, 8}}},
         {0, 10, 0, 0, {}},
         {10, -4, 0, 0, {}},
-        {INT32_MAX, INT32_MAX, 0, 0, {}},  // more tiles than there are handles
     };
     for (const TileCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -69,6 +68,53 @@ TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
         DrawFrame([&] { DrawPicture(0, 0, handle, 0, 0xFFFFFFFF); });
         ReleasePicture(handle);
     }
+}
+
+// Pictures beyond what one picture may ask get handle 0 before anything is made
+// (once, 100000 x 100000 allocated until the host was killed, and INT32_MAX x 1
+// took hours of tile creation); those at the bounds are made.
+TEST_F(PictureTest, PicturesBeyondTheBoundsGetNoHandleAtOnce) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        ImageFormat format;
+        DWORD maxTexture;  // the device's largest texture side
+        bool made;
+    };
+    const Case cases[] = {
+        {"100000 x 100000", 100000, 100000, IMAGE_ARGB8888, 2048, false},
+        {"INT32_MAX x 1", INT32_MAX, 1, IMAGE_ARGB8888, 2048, false},
+        {"1 x INT32_MAX", 1, INT32_MAX, IMAGE_ARGB4444, 2048, false},
+        {"INT32_MAX x INT32_MAX, no format", INT32_MAX, INT32_MAX, 3, 2048, false},
+        {"one past the largest side", kMaxPictureSide + 1, 1, IMAGE_ARGB8888, 2048, false},
+        {"the largest side", kMaxPictureSide, 1, IMAGE_ARGB8888, 2048, true},
+        {"more texture memory than allowed", 8193, 8192, IMAGE_ARGB8888, 2048, false},
+        {"too many tiles on a device of 16 x 16 textures", kMaxPictureSide, 512, IMAGE_ARGB8888, 16, false},
+        {"as many tiles as allowed there", kMaxPictureSide, 256, IMAGE_ARGB8888, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        softdx::Adapter adapter = softdx::DefaultAdapter();
+        adapter.maxTextureWidth = adapter.maxTextureHeight = c.maxTexture;
+        Boot(&adapter);
+        const size_t textureSlots = TextureTable.SlotCount(), pictureSlots = PictureTable.SlotCount();
+        const int objects = softdx::LiveObjectCount();
+        const int32_t blank = display->CreateBlankPicture(c.width, c.height, c.format);
+        if (!c.made) {
+            EXPECT_EQ(blank, 0);
+            EXPECT_EQ(TextureTable.SlotCount(), textureSlots);
+            EXPECT_EQ(PictureTable.SlotCount(), pictureSlots);
+            EXPECT_EQ(softdx::LiveObjectCount(), objects);
+            continue;
+        }
+        ASSERT_NE(blank, 0);
+        const Picture* picture = PictureTable.Find(blank);
+        for (int32_t tile : picture->tiles) EXPECT_NE(TextureTable.Find(tile), nullptr);
+        display->ReleasePicture(blank);
+    }
+    // An image is no way around it.
+    ImagePtr image(CreateImage(kMaxPictureSide + 1, 1, IMAGE_ARGB8888));
+    EXPECT_EQ(display->CreatePicture(image.get()), 0);
 }
 
 TEST_F(PictureTest, TilesThatCannotBeMadeAreSkipped) {
