@@ -81,7 +81,6 @@ public:
     // arguments); 0 before any open.
     virtual int16_t GetScreenWidth() = 0;                                     // 1
     virtual int16_t GetScreenHeight() = 0;                                    // 2
-<<<<<<< HEAD
     // Opens the display on the host's window. mode: 0 = 640 x 480, 1 = 800 x 600,
     // 2 = 1024 x 768, any other n = n x n. Then opens the four font sheets GBK12.bmp,
     // GBK16.bmp, GBK12Y.bmp and GBK16Y.bmp (where: GetFontSheetPath below); a missing
@@ -100,10 +99,8 @@ public:
     // the DirectDraw / Direct3D step that failed (DDERR_NOEXCLUSIVEMODE,
     // DDERR_OUTOFVIDEOMEMORY, ...). After a failure only Close is useful. Opening a
     // display that is open closes it first, releasing its pictures.
-=======
     // One display is open at a time: opening while another display is open (or
     // partly open) returns E_FAIL and leaves that one as it is.
->>>>>>> main
     virtual HRESULT OpenFullScreen(HWND window, int32_t mode) = 0;            // 3
     virtual HRESULT OpenWindowed(HWND window, int32_t mode) = 0;              // 4
     // Reserved: always E_NOTIMPL.

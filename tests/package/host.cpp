@@ -1,12 +1,8 @@
-<<<<<<< HEAD
-// The smallest real host: open a window's display, draw one frame, check it; then text
-// from the installed sheets and the hostkit libraries.
-//   package_host [SCRATCH.png]   run in the folder that holds the installed res/
-=======
-// The smallest real host: open a window's display, draw one frame, check it.
+// The smallest real host: open a window's display, draw one frame, check it; then
+// text in both styles and the hostkit libraries.
 // It runs from a fresh folder with no res/ in it, as an installed game would:
 // the display finds the font sheets installed beside the library.
->>>>>>> main
+//   package_host SCRATCH.png   (an absolute path the hostkit check may write)
 #include <d3ddisplay/IDisplay.h>
 #include <d3ddisplay/Image.h>
 #include <softdx/host.h>
@@ -29,18 +25,15 @@ int InkIn(const softdx::Frame& frame, int left, int top, int right, int bottom, 
 
 }  // namespace
 
-<<<<<<< HEAD
 bool DrawsInstalledText(IDisplay* display, HWND window);  // text.cpp
 bool HostkitWorks(const char* scratchPng);                 // hostkit.cpp
 bool HeaderOnlyCompiles();                                 // header_only.cpp
 
 int main(int argc, char** argv) {
-=======
-int main() {
+    if (argc != 2 || argv[1][0] != '/') return std::puts("usage: package_host /ABSOLUTE/SCRATCH.png"), 2;
     char folder[] = "/tmp/package-host-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) return std::puts("no folder to run from"), 1;
 
->>>>>>> main
     softdx::ResetPlatform();
     HWND window = softdx::CreateHostWindow(100, 100, 640, 480);
     IDisplay* display = CreateDisplayDXD3D();
@@ -65,17 +58,14 @@ int main() {
     Image* image = CreateImage(4, 4, IMAGE_ARGB8888);
     DestroyImage(&image);
     bool text = DrawsInstalledText(display, window);
-    bool hostkit = HostkitWorks(argc > 1 ? argv[1] : "package-host.png") && HeaderOnlyCompiles();
+    bool hostkit = HostkitWorks(argv[1]) && HeaderOnlyCompiles();
     display->Close();
     DestroyDisplayDXD3D(display);
     if (chdir("/") != 0 || rmdir(folder) != 0) return std::printf("cannot remove %s\n", folder), 1;
     if (shown != 0xFF2040A0) return std::printf("window shows %08x\n", shown), 1;
-<<<<<<< HEAD
-    if (!text || !hostkit) return 1;
-=======
     if (drawn != 0 || ink < 30) return std::printf("text not drawn (result %d, %d ink pixels)\n", drawn, ink), 1;
     if (failures) return std::puts("font sheets not reported from the installed package"), 1;
->>>>>>> main
+    if (!text || !hostkit) return 1;
     std::puts("package host: ok");
     return 0;
 }

@@ -1,4 +1,4 @@
-// Text from the installed font sheets: the host runs in the folder that holds res/.
+// Text from the installed font sheets in both styles and at both sheet sizes.
 #include <d3ddisplay/IDisplay.h>
 #include <softdx/host.h>
 
@@ -13,7 +13,7 @@ bool DrawsInstalledText(IDisplay* display, HWND window) {
     display->SetFontStyle(0);
     display->EndScreen();
     if (regular != 0 || second != 0)
-        return std::printf("text: the installed sheets did not open (run in the folder holding res/)\n"), false;
+        return std::printf("text: the installed sheets did not open\n"), false;
     softdx::Frame frame = softdx::CaptureWindow(window);
     int ink16 = 0, ink12 = 0;
     for (int y = 10; y < 26; ++y)
