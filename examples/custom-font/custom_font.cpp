@@ -32,6 +32,7 @@ int main() {
             const bool ink = row >= 1 && row <= 12 && (col < 2 || col >= 6 || row == 6 || row == 7);
             wrong += (frame.at(10 + col, 10 + row) == 0xFFFFFFFF) != ink;
         }
-    std::printf("custom_font: %s, wrote custom_font.png\n", wrong ? "the H differs from blocky.bdf's" : "the H is blocky.bdf's");
+    std::printf("custom_font: %s, wrote custom_font.png\n",
+                wrong ? "the H differs from blocky.bdf's" : "the H is blocky.bdf's");
     return wrong ? 1 : 0;
 }

@@ -17,7 +17,8 @@ int main() {
     Image* image = CreateImage(64, 64, IMAGE_ARGB8888);
     auto* pixels = reinterpret_cast<uint32_t*>(image->pixels());
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) pixels[y * 64 + x] = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 100 ? 0 : 0xFFFF8000;
+        for (int x = 0; x < 64; ++x)
+            pixels[y * 64 + x] = (x - 32) * (x - 32) + (y - 32) * (y - 32) < 100 ? 0 : 0xFFFF8000;
     int32_t picture = display->CreatePicture(image);
     DestroyImage(&image);
 

@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     const bool same = std::memcmp(back->pixels(), image->pixels(), size_t(image->pitch) * image->height) == 0;
     DestroyImage(&back);
     DestroyImage(&image);
-    std::printf("screenshot: wrote %s (%d x %d)%s\n", out, frame.width, frame.height, same ? "" : ", which reads back different");
+    std::printf("screenshot: wrote %s (%d x %d)%s\n", out, frame.width, frame.height,
+                same ? "" : ", which reads back different");
     return same ? 0 : 1;
 }

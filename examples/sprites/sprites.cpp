@@ -59,18 +59,18 @@ int main(int argc, char** argv) {
 
     display->Clear(0xFF202830);
     if (display->BeginScreen() == 0) {
-        display->DrawPicture(20, 20, arrow, 0, 0xFFFFFFFF);         // as it is: flags 0, colour white
-        display->DrawPicture(70, 20, arrow, 0, 0xFFFF4000);         // tinted: the texels times the colour
-        display->DrawPicture(120, 20, arrow, 0, 0x80FFFFFF);        // half transparent: alpha times 0x80 / 0xFF
-        display->SetDrawPivot(w / 2, h / 2);                        // turn about the centre ...
-        display->SetDrawAngle(90);                                  // ... a quarter turn clockwise
+        display->DrawPicture(20, 20, arrow, 0, 0xFFFFFFFF);             // as it is: flags 0, colour white
+        display->DrawPicture(70, 20, arrow, 0, 0xFFFF4000);             // tinted: the texels times the colour
+        display->DrawPicture(120, 20, arrow, 0, 0x80FFFFFF);            // half transparent: alpha times 0x80 / 0xFF
+        display->SetDrawPivot(w / 2, h / 2);                            // turn about the centre ...
+        display->SetDrawAngle(90);                                      // ... a quarter turn clockwise
         display->DrawPicture(186, 36, arrow, DRAW_ROTATE, 0xFFFFFFFF);  // (x, y) is where the pivot lands
         display->SetDrawPivot(0, 0);
         display->SetDrawScale(2, 2);
-        display->DrawPicture(220, 20, arrow, DRAW_SCALE, 0xFFFFFFFF);   // twice the size
+        display->DrawPicture(220, 20, arrow, DRAW_SCALE, 0xFFFFFFFF);  // twice the size
         display->SetDrawScale(1, 1);
-        display->DrawPicture(300, 20, mirrored, 0, 0xFFFFFFFF);     // the mirrored copy
-        for (int i = 0; i < 3; ++i)                                 // glows add up where they overlap
+        display->DrawPicture(300, 20, mirrored, 0, 0xFFFFFFFF);  // the mirrored copy
+        for (int i = 0; i < 3; ++i)                              // glows add up where they overlap
             display->DrawPicture(350 + 16 * i, 20, glow, DRAW_ADDITIVE, 0xFF40A0FF);
         display->DrawPicture(350, 60, arrow, DRAW_OPAQUE, 0xFFFFFFFF);  // opaque: the transparent texels too
         display->EndScreen();
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         int x, y;
         uint32_t expected;
         const char* what;
-    } probes[] = {{28, 34, 0xFFFFFFFF, "plain"}, {78, 34, 0xFFFF4000, "tinted"}, {128, 34, 0xFF909498, "half"},
+    } probes[] = {{28, 34, 0xFFFFFFFF, "plain"},   {78, 34, 0xFFFF4000, "tinted"},  {128, 34, 0xFF909498, "half"},
                   {187, 28, 0xFFFFFFFF, "turned"}, {236, 48, 0xFFFFFFFF, "scaled"}, {323, 34, 0xFFFFFFFF, "mirrored"},
                   {351, 61, 0xFF000000, "opaque"}};
     int wrong = 0;

@@ -28,9 +28,10 @@ int main() {
     display->SetTextColor(2, 0xFF60FF60);
 
     Gbk title("\xE6\x96\x87\xE5\xAD\x97 Text");  // "文字 Text"
-    Gbk story("The ~C1red key~C0 opens the ~C2green door~C0. Lines break at the edge of the box, "
-              "between any two characters, and at line feeds.\n~F1This line uses the second style.~F0 A tilde: ~~.\n"
-              "\xE6\x8D\xA2\xE8\xA1\x8C\xE5\x90\x8E\xE7\xBB\xA7\xE7\xBB\xAD\xE3\x80\x82");  // "换行后继续。"
+    Gbk story(
+        "The ~C1red key~C0 opens the ~C2green door~C0. Lines break at the edge of the box, "
+        "between any two characters, and at line feeds.\n~F1This line uses the second style.~F0 A tilde: ~~.\n"
+        "\xE6\x8D\xA2\xE8\xA1\x8C\xE5\x90\x8E\xE7\xBB\xA7\xE7\xBB\xAD\xE3\x80\x82");  // "换行后继续。"
     int32_t width = 0, height = 0;
     display->MeasureText(title.text, 16, 0, &width, &height);
 

@@ -40,17 +40,17 @@ int main(int argc, char** argv) {
         while (PollWindowEvent(window, &event)) {
             const bool down = event.type == WINDOW_EVENT_KEY_DOWN;
             switch (event.type) {
-                case WINDOW_EVENT_CLOSE: running = false; break;
-                case WINDOW_EVENT_KEY_DOWN:
-                case WINDOW_EVENT_KEY_UP:
-                    if (event.key == WINDOW_KEY_ESCAPE) running = false;
-                    if (event.key == WINDOW_KEY_LEFT) dx = down ? -2 : 0;
-                    if (event.key == WINDOW_KEY_RIGHT) dx = down ? 2 : 0;
-                    if (event.key == WINDOW_KEY_UP) dy = down ? -2 : 0;
-                    if (event.key == WINDOW_KEY_DOWN) dy = down ? 2 : 0;
-                    break;
-                case WINDOW_EVENT_MOUSE_DOWN: x = event.x, y = event.y; break;  // host-window pixels
-                default: break;
+            case WINDOW_EVENT_CLOSE: running = false; break;
+            case WINDOW_EVENT_KEY_DOWN:
+            case WINDOW_EVENT_KEY_UP:
+                if (event.key == WINDOW_KEY_ESCAPE) running = false;
+                if (event.key == WINDOW_KEY_LEFT) dx = down ? -2 : 0;
+                if (event.key == WINDOW_KEY_RIGHT) dx = down ? 2 : 0;
+                if (event.key == WINDOW_KEY_UP) dy = down ? -2 : 0;
+                if (event.key == WINDOW_KEY_DOWN) dy = down ? 2 : 0;
+                break;
+            case WINDOW_EVENT_MOUSE_DOWN: x = event.x, y = event.y; break;  // host-window pixels
+            default: break;
             }
         }
         x = (x + dx + 320) % 320;

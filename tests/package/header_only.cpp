@@ -5,7 +5,9 @@
 #if defined(TRUE) || defined(FALSE) || defined(SUCCEEDED)
 #error "<d3ddisplay/IDisplay.h> defines DirectX's macros in a host"
 #endif
-struct DWORD {};         // a redefinition if the header had declared these
+struct DWORD {};  // a redefinition if the header had declared these
 struct IDirectDraw4 {};
 
-bool HeaderOnlyCompiles() { return sizeof(IDisplay*) != 0 && sizeof(DWORD) == 1 && sizeof(IDirectDraw4) == 1; }
+bool HeaderOnlyCompiles() {
+    return sizeof(IDisplay*) != 0 && sizeof(DWORD) == 1 && sizeof(IDirectDraw4) == 1;
+}

@@ -12,8 +12,7 @@ bool DrawsInstalledText(IDisplay* display, HWND window) {
     int32_t second = display->DrawText(10, 40, "Package \xD6\xD0\xCE\xC4", 0xFFFFFFFF, 12);
     display->SetFontStyle(0);
     display->EndScreen();
-    if (regular != 0 || second != 0)
-        return std::printf("text: the installed sheets did not open\n"), false;
+    if (regular != 0 || second != 0) return std::printf("text: the installed sheets did not open\n"), false;
     softdx::Frame frame = softdx::CaptureWindow(window);
     int ink16 = 0, ink12 = 0;
     for (int y = 10; y < 26; ++y)
