@@ -32,6 +32,7 @@ namespace {
 // the resolved shader of the last draw on this thread is reused while the state,
 // the texture's view and the target format are the same.
 bool SameState(const DrawState& a, const DrawState& b) {
+    if (a.version != 0 && a.version == b.version) return true;
     return a.cullMode == b.cullMode && a.shadeMode == b.shadeMode && a.alphaBlendEnable == b.alphaBlendEnable &&
            a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.lastPixel == b.lastPixel &&
            a.specularEnable == b.specularEnable && a.textureFactor == b.textureFactor && a.colorOp == b.colorOp &&
@@ -52,19 +53,10 @@ bool SameDrawState(const DrawState& a, const DrawState& b) {
 }
 
 namespace {
-struct ShaderCache {
-    bool valid = false;
-    DrawState state;
-    SurfaceView texture;
-    bool hasTexture = false;
-    Format target = Format::X8R8G8B8;
-    Shader shader;
-};
 thread_local ShaderCache g_cache;
 }  // namespace
 
-const Shader* ResolveShader(const DrawState& state, Format target) {
-    ShaderCache& c = g_cache;
+const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& c) {
     if (c.valid && c.target == target && SameState(c.state, state) &&
         SameView(c.hasTexture ? &c.texture : nullptr, state.texture))
         return &c.shader;
@@ -77,6 +69,8 @@ const Shader* ResolveShader(const DrawState& state, Format target) {
     c.state.texture = nullptr;
     return &c.shader;
 }
+
+const Shader* ResolveShader(const DrawState& state, Format target) { return ResolveShader(state, target, g_cache); }
 
 void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
 bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }
@@ -93,6 +87,15 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
     const Shader* resolved = ResolveShader(state, target.format);
     if (!resolved || SkipPixels()) return;
     DrawResolved(target, *resolved, state.cullMode, state.lastPixel, type, v, count, clip);
+}
+
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                   size_t count, ShaderCache& cache) {
+    if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
+    const Shader* resolved = ResolveShader(state, target.format, cache);
+    if (!resolved || SkipPixels()) return;
+    DrawResolved(target, *resolved, state.cullMode, state.lastPixel, type, v, count,
+                 Rect{0, 0, target.width, target.height});
 }
 
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool lastPixel, D3DPRIMITIVETYPE type,

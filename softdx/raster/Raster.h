@@ -54,6 +54,9 @@ struct DrawState {
     DWORD magFilter = D3DTFG_POINT, minFilter = D3DTFN_POINT;
     // the texture bound to stage 0; null (or bits null) when none is usable
     const SurfaceView* texture = nullptr;
+    // Nonzero: the device's number for these render and stage states (the texture
+    // aside), new each time they change, so equal numbers mean equal states.
+    uint64_t version = 0;
 };
 
 // Draws D3DFVF_TLVERTEX primitives into target, clipped to [0, width) x [0, height).
@@ -64,6 +67,10 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
 // piece (tiles) equals one drawn whole.
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* vertices, size_t count, const Rect& clip);
+// ... with the caller's own cache of the last shader (the device's), clipped to the target.
+struct ShaderCache;
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                   const D3DTLVERTEX* vertices, size_t count, ShaderCache& cache);
 
 // Fills rect (clipped to the surface) with a colour given as 0xAARRGGBB.
 void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);

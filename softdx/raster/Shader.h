@@ -130,6 +130,17 @@ bool MakeShader(const DrawState& state, Format target, Shader* out);
 // under one state (cached per thread); null when nothing can be drawn. Valid until
 // the next call on this thread.
 const Shader* ResolveShader(const DrawState& state, Format target);
+// The last shader resolved and what it was resolved for; a caller that keeps its
+// own (the device, one per device) needs no lookup of the thread's.
+struct ShaderCache {
+    bool valid = false;
+    DrawState state;
+    SurfaceView texture;
+    bool hasTexture = false;
+    Format target = Format::X8R8G8B8;
+    Shader shader;
+};
+const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& cache);
 
 // Whether two states draw alike (the texture compared by its view).
 bool SameDrawState(const DrawState& a, const DrawState& b);

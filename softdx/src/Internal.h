@@ -352,6 +352,14 @@ public:
     void ApplyTextureMapBlend(DWORD blend);
     void LegacyAlphaFixup();
     raster::DrawState BuildDrawState(raster::SurfaceView* textureView) const;
+    // The state the next draw is made under. Its render and stage part is built
+    // again only after a call that may change it (drawStateDirty); the texture's
+    // view is read every time, as a texture is lost and restored on its own.
+    const raster::DrawState& CurrentDrawState();
+    bool drawStateDirty = true;
+    raster::DrawState drawState;
+    raster::SurfaceView drawTexture;
+    raster::ShaderCache shaderCache;  // drawn at once (one thread): the last shader
 };
 
 // ---- viewport ------------------------------------------------------------------
