@@ -4,8 +4,6 @@
 // the selector (FastPath.h) sends each quad that qualifies down the fast path.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
 #include "raster/FastPath.h"
 #include "raster/FastQuad.h"
