@@ -20,16 +20,30 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 // the target; the whole target when a coordinate is not finite.
 Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
     float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
+    float finite = 0;  // stays 0 while every coordinate is finite: x * 0 is NaN for NaN and infinity
     for (size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy)) return {0, 0, width, height};
-        x0 = std::min(x0, v[i].sx);
-        x1 = std::max(x1, v[i].sx);
-        y0 = std::min(y0, v[i].sy);
-        y1 = std::max(y1, v[i].sy);
+        const float x = v[i].sx, y = v[i].sy;
+        finite += x * 0.0f + y * 0.0f;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
     }
-    auto clamp = [](float f, int hi) { return int(std::clamp(f, -2.0f, float(hi) + 2)); };
-    return {std::max(clamp(std::floor(x0), width) - 1, 0), std::max(clamp(std::floor(y0), height) - 1, 0),
-            std::min(clamp(std::ceil(x1), width) + 2, width), std::min(clamp(std::ceil(y1), height) + 2, height)};
+    if (finite != 0) return {0, 0, width, height};
+    // Clamped to [-2, size + 2] first, so that floor and ceil are a truncation and a
+    // compare (floor and clamp to whole bounds commute).
+    auto floorIn = [](float f, int hi) {
+        f = std::clamp(f, -2.0f, float(hi) + 2);
+        const int t = int(f);
+        return t - (float(t) > f);
+    };
+    auto ceilIn = [](float f, int hi) {
+        f = std::clamp(f, -2.0f, float(hi) + 2);
+        const int t = int(f);
+        return t + (float(t) < f);
+    };
+    return {std::max(floorIn(x0, width) - 1, 0), std::max(floorIn(y0, height) - 1, 0),
+            std::min(ceilIn(x1, width) + 2, width), std::min(ceilIn(y1, height) + 2, height)};
 }
 }  // namespace
 
