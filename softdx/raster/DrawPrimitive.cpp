@@ -87,15 +87,6 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
     DrawResolved(target, *resolved, state.cullMode, state.lastPixel, type, v, count, clip);
 }
 
-void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                   size_t count, ShaderCache& cache) {
-    if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
-    const Shader* resolved = ResolveShader(state, target.format, cache);
-    if (!resolved || SkipPixels()) return;
-    DrawResolved(target, *resolved, state.cullMode, state.lastPixel, type, v, count,
-                 Rect{0, 0, target.width, target.height});
-}
-
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool lastPixel, D3DPRIMITIVETYPE type,
                   const D3DTLVERTEX* v, size_t count, const Rect& area, bool fastQuads) {
     const Rect clip{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),

@@ -67,10 +67,6 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
 // piece (tiles) equals one drawn whole.
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* vertices, size_t count, const Rect& clip);
-// ... with the caller's own cache of the last shader (the device's), clipped to the target.
-struct ShaderCache;
-void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                   const D3DTLVERTEX* vertices, size_t count, ShaderCache& cache);
 
 // Fills rect (clipped to the surface) with a colour given as 0xAARRGGBB.
 void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);
