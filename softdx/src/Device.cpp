@@ -217,21 +217,13 @@ raster::DrawState Device::BuildDrawState(raster::SurfaceView* textureView) const
     return s;
 }
 
-const raster::DrawState& Device::CurrentDrawState() {
+// Each state built gets a new number: draws under one number share a shader
+// and a recorded state without comparing the states field by field.
+void Device::RebuildDrawState() {
     static uint64_t versions = 0;  // the host's thread only
-    if (drawStateDirty) {
-        drawState = BuildDrawState(&drawTexture);
-        drawState.version = ++versions;
-        drawStateDirty = false;
-    }
-    const Surface* tex = textures[0];
-    if (tex && tex->IsTexture() && !tex->lost) {
-        drawTexture = tex->View();
-        drawState.texture = &drawTexture;
-    } else {
-        drawState.texture = nullptr;
-    }
-    return drawState;
+    drawState = BuildDrawState(&drawTexture);
+    drawState.version = ++versions;
+    drawStateDirty = false;
 }
 
 // ---- IDirect3DDevice3 ----------------------------------------------------------

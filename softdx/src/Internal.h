@@ -355,7 +355,18 @@ public:
     // The state the next draw is made under. Its render and stage part is built
     // again only after a call that may change it (drawStateDirty); the texture's
     // view is read every time, as a texture is lost and restored on its own.
-    const raster::DrawState& CurrentDrawState();
+    const raster::DrawState& CurrentDrawState() {
+        if (drawStateDirty) RebuildDrawState();
+        const Surface* tex = textures[0];
+        if (tex && tex->IsTexture() && !tex->lost) {
+            drawTexture = tex->View();
+            drawState.texture = &drawTexture;
+        } else {
+            drawState.texture = nullptr;
+        }
+        return drawState;
+    }
+    void RebuildDrawState();
     bool drawStateDirty = true;
     raster::DrawState drawState;
     raster::SurfaceView drawTexture;
