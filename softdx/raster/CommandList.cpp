@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/ThreadPool.h"
 
 namespace softdx::raster {
@@ -19,17 +23,41 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
 // the target; the whole target when a coordinate is not finite.
 Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
-    float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
-    float finite = 0;  // stays 0 while every coordinate is finite: x * 0 is NaN for NaN and infinity
+    float x0, x1, y0, y1;
+    bool finite;
+#if defined(__SSE2__)
+    // (sx, sy) as one pair: both coordinates' sums, minima and maxima at once.
+    auto pair = [](const D3DTLVERTEX& p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.sx)));
+    };
+    const __m128 zero = _mm_setzero_ps();
+    __m128 lo = pair(v[0]), hi = lo, sum = zero;  // sum stays 0 while every coordinate is finite
+    for (size_t i = 0; i < count; ++i) {
+        const __m128 p = pair(v[i]);
+        sum = _mm_add_ps(sum, _mm_mul_ps(p, zero));  // x * 0 is NaN for NaN and infinity
+        lo = _mm_min_ps(lo, p);
+        hi = _mm_max_ps(hi, p);
+    }
+    finite = (_mm_movemask_ps(_mm_cmpneq_ps(sum, zero)) & 3) == 0;
+    x0 = _mm_cvtss_f32(lo);
+    y0 = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 1));
+    x1 = _mm_cvtss_f32(hi);
+    y1 = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, 1));
+#else
+    x0 = x1 = v[0].sx;
+    y0 = y1 = v[0].sy;
+    float sum = 0;  // stays 0 while every coordinate is finite: x * 0 is NaN for NaN and infinity
     for (size_t i = 0; i < count; ++i) {
         const float x = v[i].sx, y = v[i].sy;
-        finite += x * 0.0f + y * 0.0f;
+        sum += x * 0.0f + y * 0.0f;
         x0 = std::min(x0, x);
         x1 = std::max(x1, x);
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    if (finite != 0) return {0, 0, width, height};
+    finite = sum == 0;
+#endif
+    if (!finite) return {0, 0, width, height};
     // Clamped to [-2, size + 2] first, so that floor and ceil are a truncation and a
     // compare (floor and clamp to whole bounds commute).
     auto floorIn = [](float f, int hi) {
@@ -105,10 +133,14 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
 void CommandList::Bin(Batch& b, const Rect& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     const uint32_t index = uint32_t(b.commands.size() - 1);
-    const int tx0 = r.left / kTileWidth, tx1 = (r.right - 1) / kTileWidth;
-    const int ty0 = r.top / kTileHeight, ty1 = (r.bottom - 1) / kTileHeight;
-    for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) b.bins[size_t(ty) * tilesX_ + tx].push_back(index);
+    // Bounds lie within the target, so tile numbers are unsigned shifts; the bins
+    // of a row are walked by pointer.
+    const unsigned tx0 = unsigned(r.left) / kTileWidth, tx1 = unsigned(r.right - 1) / kTileWidth;
+    const unsigned ty0 = unsigned(r.top) / kTileHeight, ty1 = unsigned(r.bottom - 1) / kTileHeight;
+    const size_t stride = size_t(tilesX_);
+    std::vector<uint32_t>* row = b.bins.data() + ty0 * stride;
+    for (unsigned ty = ty0; ty <= ty1; ++ty, row += stride)
+        for (unsigned tx = tx0; tx <= tx1; ++tx) row[tx].push_back(index);
     b.binEntries += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
 }
 
