@@ -83,10 +83,10 @@ HRESULT D3DDisplay::Close() {
 // size 512, and close in the same order. A font that fails to open stays closed
 // and changes no result.
 void D3DDisplay::OpenFonts() {
-    OpenFont(smallFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12]);
-    OpenFont(largeFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16]);
-    OpenFont(smallFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12Y]);
-    OpenFont(largeFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16Y]);
+    OpenFont(smallFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk12]);
+    OpenFont(largeFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk16]);
+    OpenFont(smallFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk12Y]);
+    OpenFont(largeFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk16Y]);
 }
 
 // The glyph atlases are textures of the device about to close: they go with it,

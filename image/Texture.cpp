@@ -23,16 +23,16 @@ int32_t ImageBytesPerPixel(ImageFormat format) {
 // device has nothing for it.
 const TextureFormatEntry* ChooseFormat(ImageFormat format, ImageFormat& used) {
     const TextureFormatEntry* sixteen = nullptr;
-    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[TEXTURE_FORMAT_1555];
-    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[TEXTURE_FORMAT_4444];
+    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[kTextureFormat1555];
+    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[kTextureFormat4444];
     else if (format != IMAGE_ARGB8888) return nullptr;
     if (sixteen && sixteen->found) {
         used = format;
         return sixteen;
     }
-    if (!TextureFormatTable[TEXTURE_FORMAT_8888].found) return nullptr;
+    if (!TextureFormatTable[kTextureFormat8888].found) return nullptr;
     used = IMAGE_ARGB8888;
-    return &TextureFormatTable[TEXTURE_FORMAT_8888];
+    return &TextureFormatTable[kTextureFormat8888];
 }
 
 // Each channel widened by repeating its top bits, so full and empty stay exact.

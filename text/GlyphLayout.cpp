@@ -10,7 +10,7 @@ void TextToCodes(const GlyphRun& run, const char* text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
     // The count first: a text cut after its last drawn character need not be
     // readable beyond it.
-    while (count < GLYPH_STRING_MAX && *p) {
+    while (count < kGlyphStringMax && *p) {
         if (*p < 0x81) {
             run.codes[count++] = *p++;
         } else if (p[1] == 0) {
