@@ -358,8 +358,12 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
     // The clean run: its calls are the plan, its next frame the reference, and a
     // run without the phase shows what an absent picture leaves.
     ASSERT_NO_FATAL_FAILURE(Prepare());
+    const bool glyphs = GetParam().phase == Phase::Glyphs;
+    // Glyphs: the frame before the text was drawn, and the clean text frame.
+    const softdx::Frame withoutText = glyphs ? Capture() : softdx::Frame{};
     StartTrace();
     const size_t phaseEnd = RunPhase();
+    const softdx::Frame textFrame = glyphs ? Capture() : softdx::Frame{};
     const std::map<std::string, HRESULT> clean = results;
     for (const auto& [slot, result] : clean) {
         if (IsCreating(slot)) {
@@ -407,6 +411,15 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
             fault.call.method != "IDirect3DDevice3::BeginScene") {
             EXPECT_FALSE(Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device || Dx.viewport)
                 << "a failed restore leaves a half-built device";
+        }
+        if (glyphs && fault.call.object == "texture") {
+            // The frame of a refused upload may lack glyphs, never show wrong ones.
+            const softdx::Frame faulted = Capture();
+            int wrong = 0;
+            for (size_t i = 0; i < faulted.pixels.size(); ++i)
+                wrong += faulted.pixels[i] != textFrame.pixels[i] && faulted.pixels[i] != withoutText.pixels[i];
+            EXPECT_EQ(wrong, 0) << "pixels of the refusal's frame are neither the text's nor the background's";
+            if (wrong) SaveFrame(faulted, "during-" + fault.call.method + "-" + std::to_string(fault.nth));
         }
         const std::vector<Allowance> allowed = Allowances(fault.slot);
         const softdx::Frame next = NextFrame();
