@@ -133,8 +133,10 @@ constexpr PhasePicture kMade[] = {
 constexpr PhasePicture kUpdated{"UpdatePicture", IMAGE_ARGB8888, 600, 16, 10, 140};
 constexpr int32_t kTileSide = int32_t(kMaxTextureSide);
 
-// New glyphs in both cached sizes: two GBK characters and two letters.
-constexpr const char kText[] = "\xD6\xD0\xCE\xC4" "AB";
+// New glyphs in both cached sizes: GBK characters and letters.
+constexpr const char kTextFirst[] = "\xD6\xD0\xCE\xC4";
+constexpr const char kTextSmall[] = "\xD6\xD0\xCE\xC4" "AB";
+constexpr const char kTextLast[] = "AB";
 
 int TableCount(size_t slots, const std::function<bool(size_t)>& used) {
     int count = 0;
@@ -181,16 +183,20 @@ protected:
 
     // One frame: the picture blended and added, a half-transparent rectangle
     // across both, and what the phase made. BeginScreen first, so that a frame
-    // after a failed restore clears the new back buffer.
+    // after a failed restore clears the new back buffer. Text goes before and
+    // after the rest, so that a frame's first glyphs meet the states and the
+    // binding its last ones left.
     void DrawFrame(bool withPhase = true) {
+        const bool text = withPhase && GetParam().phase == Phase::Glyphs;
         Slot("BeginScreen", [&] { return display->BeginScreen(); });
         Slot("Clear", [&] { return display->Clear(kClearColor); });
+        if (text) Slot("DrawText", [&] { return display->DrawText(20, 200, kTextFirst, 0xFFFFFFFF, 16); });
         Slot("DrawPicture", [&] { return display->DrawPicture(40, 30, picture, 0, 0xFFFFFFFF), 0; });
         Slot("DrawPicture", [&] { return display->DrawPicture(60, 36, picture, DRAW_ADDITIVE, 0xC0FFFFFF), 0; });
         Slot("FillRect", [&] { return display->FillRect(50, 40, 40, 20, 0x80FF0000); });
-        if (withPhase && GetParam().phase == Phase::Glyphs) {
-            Slot("DrawText", [&] { return display->DrawText(20, 200, kText, 0xFFFFFFFF, 16); });
-            Slot("DrawText", [&] { return display->DrawText(20, 230, kText, 0xFFFFE080, 12); });
+        if (text) {
+            Slot("DrawText", [&] { return display->DrawText(20, 230, kTextSmall, 0xFFFFE080, 12); });
+            Slot("DrawText", [&] { return display->DrawText(80, 200, kTextLast, 0xFFFFFFFF, 16); });
         }
         if (withPhase && GetParam().phase == Phase::Pictures) {
             for (size_t i = 0; i < std::size(kMade); ++i)
