@@ -22,7 +22,7 @@ constexpr int64_t kMaxPictureTiles = 16384;
 constexpr int64_t kMaxPictureTextureBytes = int64_t(256) << 20;
 
 struct Picture {
-    std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where a tile failed
+    std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where no device could make the tile
     int32_t width = 0, height = 0;
     int32_t columns = 0, rows = 0;
 
