@@ -101,8 +101,8 @@ bool Picture::UpdateTiles(const Image& image) {
         const PixelRect tile = TileRect(*texture);
         const PixelRect part = Intersect(tile, whole);
         if (part.width <= 0 || part.height <= 0) continue;
-        filled &= UploadTexture(*texture, part.x - tile.x, part.y - tile.y, part.width, part.height, image, part.x,
-                                part.y);
+        filled &=
+            UploadTexture(*texture, part.x - tile.x, part.y - tile.y, part.width, part.height, image, part.x, part.y);
     }
     return filled;
 }

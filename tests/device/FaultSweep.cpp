@@ -79,9 +79,9 @@ HRESULT ExpectedResult(const std::string& slot, const softdx::TraceCall& call, H
     if (slot == "BeginScreen") return call.method == "IDirectDrawSurface4::IsLost" || HasFallback(call) ? 0 : E_FAIL;
     if (slot == "Clear") return call.method == "IDirect3DViewport3::Clear2" ? kRefused : 0;
     if (slot == "FillRect") return call.method == "IDirect3DDevice3::DrawPrimitive" ? kRefused : 0;
-    if (IsCreating(slot)) return 0;  // no handle: a picture is made whole or not at all
+    if (IsCreating(slot)) return 0;        // no handle: a picture is made whole or not at all
     if (slot == "DrawText") return clean;  // the pen's advance; a glyph that did not come is still laid out
-    return 0;  // EndScreen passes no present's result on; pictures return nothing
+    return 0;                              // EndScreen passes no present's result on; pictures return nothing
 }
 
 // Pixels that vary with x and y in each format's own layout, opaque, so a tile in
@@ -116,8 +116,9 @@ int32_t RampPicture(IDisplay* display) {
     return picture;
 }
 
-// The pictures of the picture phase: one per image format (the last of two tiles),
-// a blank one, and one made before the phase that the phase updates (two tiles).
+// The pictures of the picture phase: one per image format (the 32-bit one of two
+// tiles), a blank one, and one made before the phase that the phase updates (two
+// tiles).
 // Each has its own place in the frame; the updated one's tiles meet at x = 10 + 512.
 struct PhasePicture {
     const char* slot;
@@ -135,7 +136,9 @@ constexpr int32_t kTileSide = int32_t(kMaxTextureSide);
 
 // New glyphs in both cached sizes: GBK characters and letters.
 constexpr const char kTextFirst[] = "\xD6\xD0\xCE\xC4";
-constexpr const char kTextSmall[] = "\xD6\xD0\xCE\xC4" "AB";
+constexpr const char kTextSmall[] =
+    "\xD6\xD0\xCE\xC4"
+    "AB";
 constexpr const char kTextLast[] = "AB";
 
 int TableCount(size_t slots, const std::function<bool(size_t)>& used) {
@@ -177,7 +180,7 @@ protected:
         const Holdings before = Held();
         HRESULT result = call();
         results[name] = result;
-        keptByFailure[name] = IsCreating(name) && result == 0 && !(Held() == before);
+        keptByFailure[name] = IsCreating(name) && result == 0 && Held() != before;
         return result;
     }
 
@@ -304,8 +307,8 @@ protected:
             if (made[i] == 0) allowed.push_back({kMade[i].x, kMade[i].y, kMade[i].width, kMade[i].height});
         if (faultSlot == kUpdated.slot)
             for (int32_t left = 0; left < kUpdated.width; left += kTileSide)
-                allowed.push_back({kUpdated.x + left, kUpdated.y, std::min(kTileSide, kUpdated.width - left),
-                                   kUpdated.height});
+                allowed.push_back(
+                    {kUpdated.x + left, kUpdated.y, std::min(kTileSide, kUpdated.width - left), kUpdated.height});
         return allowed;
     }
 
@@ -329,7 +332,8 @@ protected:
 // allowed to differ must match `without` whole, not pixel by pixel.
 int WrongPixels(const softdx::Frame& next, const softdx::Frame& reference, const softdx::Frame& without,
                 const std::vector<Allowance>& allowed) {
-    if (next.pixels.size() != reference.pixels.size()) return int(std::max(next.pixels.size(), reference.pixels.size()));
+    if (next.pixels.size() != reference.pixels.size())
+        return int(std::max(next.pixels.size(), reference.pixels.size()));
     std::vector<bool> excused(next.pixels.size(), false);
     for (const Allowance& a : allowed) {
         bool same = true;
