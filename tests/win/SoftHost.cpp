@@ -5,6 +5,7 @@
 //   soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]
 //   soft_host gate <expectations> <diff dir> <tolerance> <label>=<softdx dir>,<other dir> ...
 //   soft_host demo <frames> <other frame.png> <diff dir>
+//   soft_host scenes                            (their names, one a line)
 // gate holds every scene of every comparison to what the expectations file allows
 // it and exits 1 when one is outside; it prints one column per comparison.
 // demo draws the demo's game scene for that many frames (mode 1) and holds the
@@ -415,10 +416,15 @@ int main(int argc, char** argv) {
     if (argc >= 6 && std::strcmp(argv[1], "gate") == 0)
         return Gate(argv[2], argv[3], std::atoi(argv[4]), argc - 5, argv + 5);
     if (argc == 5 && std::strcmp(argv[1], "demo") == 0) return Demo(std::atoi(argv[2]), argv[3], argv[4]);
+    if (argc == 2 && std::strcmp(argv[1], "scenes") == 0) {
+        for (const Scene& scene : Scenes()) std::printf("%-26s %s\n", scene.name, scene.what);
+        return 0;
+    }
     std::fprintf(stderr,
                  "usage: soft_host draw <out dir> [scene ...]\n"
                  "       soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]\n"
                  "       soft_host gate <expectations> <diff dir> <tolerance> <label>=<softdx dir>,<other dir> ...\n"
-                 "       soft_host demo <frames> <other frame.png> <diff dir>\n");
+                 "       soft_host demo <frames> <other frame.png> <diff dir>\n"
+                 "       soft_host scenes\n");
     return 2;
 }
