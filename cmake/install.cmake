@@ -1,6 +1,14 @@
-# Installation: the module, softdx, the hostkit libraries, the public headers, a CMake
-# package giving d3ddisplay::d3ddisplay, d3ddisplay::softdx and d3ddisplay::<hostkit
-# library>, and a pkg-config file for each library.
+# Installation. On Linux: the module, softdx, the hostkit libraries, the public
+# headers, a CMake package giving d3ddisplay::d3ddisplay, d3ddisplay::softdx and
+# d3ddisplay::<hostkit library>, and a pkg-config file for each library.
+# On Windows: the release folder a game developer unpacks (the DLL, its import
+# library, the headers, res\, the demo, LICENSE, README-windows.txt), packed as
+# d3ddisplay-<version>-win32.zip or -win64.zip by the `package` target (CPack).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-release.cmake)
+  return()
+endif()
+
 include(CMakePackageConfigHelpers)
 
 install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)

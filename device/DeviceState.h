@@ -44,7 +44,7 @@ struct TextureLimits {
 extern TextureLimits TextureSizeLimits;
 
 // The device's texture formats with alpha, found by enumeration.
-enum TextureFormatIndex { TEXTURE_FORMAT_4444 = 0, TEXTURE_FORMAT_1555 = 1, TEXTURE_FORMAT_8888 = 2 };
+enum TextureFormatIndex { kTextureFormat4444 = 0, kTextureFormat1555 = 1, kTextureFormat8888 = 2 };
 struct TextureFormatEntry {
     bool found = false;
     DDPIXELFORMAT format{};

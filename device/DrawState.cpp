@@ -13,8 +13,7 @@ void MarkDrawStateStale() {
     BlendStateCache.valid = false;
 }
 
-void SetStageTexture(IDirect3DTexture2* texture) {
-    if (texture == CurrentTexture) return;
+void BindStageTexture(IDirect3DTexture2* texture) {
     Dx.device->SetTexture(0, texture);
     CurrentTexture = texture;
 }

@@ -31,8 +31,12 @@ void MarkDrawStateStale();
 
 // Binds a texture to stage 0 unless it is there already; null unbinds. The one
 // place that filters SetTexture: picture and glyph quads bind through it, the
-// untextured primitives unbind through it. Needs the device.
-void SetStageTexture(IDirect3DTexture2* texture);
+// untextured primitives unbind through it. Needs the device. Inline, because
+// successive tiles and glyphs mostly find their texture bound.
+void BindStageTexture(IDirect3DTexture2* texture);  // the call itself, unfiltered
+inline void SetStageTexture(IDirect3DTexture2* texture) {
+    if (texture != CurrentTexture) BindStageTexture(texture);
+}
 
 // The host's draw-state slots. They only store; the quad code reads the record.
 void SetDrawPivot(float x, float y);

@@ -22,10 +22,10 @@ HRESULT CALLBACK SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
     if (format->dwFlags & DDPF_ALPHAPIXELS) {
         int entry = -1;
         if (format->dwRGBBitCount == 16) {
-            if (format->dwRGBAlphaBitMask == 0x8000) entry = TEXTURE_FORMAT_1555;
-            else if (format->dwRGBAlphaBitMask == 0xF000) entry = TEXTURE_FORMAT_4444;
+            if (format->dwRGBAlphaBitMask == 0x8000) entry = kTextureFormat1555;
+            else if (format->dwRGBAlphaBitMask == 0xF000) entry = kTextureFormat4444;
         } else if (format->dwRGBBitCount == 32 && format->dwRGBAlphaBitMask == 0xFF000000u) {
-            entry = TEXTURE_FORMAT_8888;
+            entry = kTextureFormat8888;
         }
         if (entry >= 0) {
             TextureFormatTable[entry].found = true;

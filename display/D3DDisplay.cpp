@@ -53,15 +53,15 @@ HRESULT D3DDisplay::OpenFullScreen(HWND window, int32_t mode) { return Open(wind
 HRESULT D3DDisplay::OpenWindowed(HWND window, int32_t mode) { return Open(window, mode, true); }
 
 HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
+    // The device, pictures and glyph caches are one set per module: while another
+    // display holds them, opening this one (its fonts included) would pull them
+    // from under it.
+    if (device.HeldByAnother()) return E_FAIL;
     int32_t width = 0, height = 0;
     RenderDevice::SizeForMode(mode, width, height);
-    const bool valid = RenderDevice::ValidOpenArguments(window, width, height);
-    // The device, pictures and glyph caches are one set per module: while another
-    // display holds them, opening this one would pull them from under it.
-    if (valid && device.HeldByAnother()) return E_FAIL;
     // Opening over an open (or partly open) display closes it first, pictures and
     // fonts included: their textures belong to the old device.
-    if (valid && RenderDevice::HoldsInterfaces()) {
+    if (RenderDevice::ValidOpenArguments(window, width, height) && RenderDevice::HoldsInterfaces()) {
         HRESULT closed = Close();
         if (FAILED(closed)) return closed;
     }
@@ -83,10 +83,10 @@ HRESULT D3DDisplay::Close() {
 // size 512, and close in the same order. A font that fails to open stays closed
 // and changes no result.
 void D3DDisplay::OpenFonts() {
-    OpenFont(smallFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12]);
-    OpenFont(largeFonts[0], 0, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16]);
-    OpenFont(smallFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK12Y]);
-    OpenFont(largeFonts[1], 1, GLYPH_ATLAS_SIZE, FontTable[FONT_ROW_GBK16Y]);
+    OpenFont(smallFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk12]);
+    OpenFont(largeFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk16]);
+    OpenFont(smallFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk12Y]);
+    OpenFont(largeFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk16Y]);
 }
 
 // The glyph atlases are textures of the device about to close: they go with it,

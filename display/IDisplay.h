@@ -120,8 +120,8 @@ public:
     // Begins a frame. When another program took the display (the surfaces are lost)
     // it rebuilds the device first; pictures survive that. 0: draw now. E_FAIL: not
     // open, the scene cannot begin, or the rebuild failed; skip the frame and try
-    // again next frame. A rebuild that lost the device fails every later
-    // BeginScreen: Close and open again.
+    // again next frame: each BeginScreen tries the rebuild again until it succeeds
+    // (a full-screen host in the background fails it for as long as it stays there).
     virtual HRESULT BeginScreen();                                            // 9
     // Ends the frame and presents it: a flip in full screen, a copy into the window's
     // client area when windowed (the window's position is read each time, so moving it
@@ -130,12 +130,14 @@ public:
     // frame is then not shown); E_FAIL when the display is not open.
     virtual HRESULT EndScreen() = 0;                                          // 10
     // ---- pictures ------------------------------------------------------------------
-    // A picture from an Image (any size; kept as tiles of at most 512 x 512 textures).
-    // The pixels are copied: free the Image afterwards. The Image's format picks the
-    // texture format (0: 1-bit alpha, 1: 4-bit alpha, 2: 8-bit alpha; the pixels go in
-    // unchanged, straight alpha). The handle (1 or more); 0 for a null image. Make
-    // pictures while the display is open: Close releases them, and one made while
-    // closed, or in a format other than 0, 1, 2, exists but draws nothing.
+    // A picture from an Image, kept as tiles of at most 512 x 512 textures. The pixels
+    // are copied: free the Image afterwards. The Image's format picks the texture format
+    // (0: 1-bit alpha, 1: 4-bit alpha, 2: 8-bit alpha; the pixels go in unchanged,
+    // straight alpha). The handle (1 or more); 0 for a null image, and 0 (nothing is
+    // made) when a side exceeds 16384 pixels, when it would take more than 16384 tiles
+    // (textures of the device's largest size), or when its textures would take more
+    // than 256 MiB. Make pictures while the display is open: Close releases them, and
+    // one made while closed, or in a format other than 0, 1, 2, exists but draws nothing.
     virtual int32_t CreatePicture(Image* image) = 0;                          // 11
     // A picture of width x height pixels in format whose pixels are undefined until
     // UpdatePicture fills them. The handle; a size of 0 or less gives a picture that

@@ -1,13 +1,15 @@
 // fuzz/TextDrawFuzzer.cpp: random bytes drawn as text through the display on
 // softdx, in one line and in both boxes, at random positions, sizes, spacings,
 // box sizes, alignments, colours and styles; now and then the display is closed
-// and opened again between draws. The sanitizers watch every buffer; the fuzzer
-// checks that a marked box leaves the font style as it found it.
+// and opened again between draws, or a glyph upload's lock or unlock fails. The
+// sanitizers watch every buffer; the fuzzer checks that a marked box leaves the
+// font style as it found it.
 //
 // Input: x, y, box width, box height, size (2 bytes each, signed), spacing
 // (1 byte, signed), flags (1 byte), style (1 byte), colour index and colour
 // (1 + 4 bytes), what to do (1 byte: bit 0 clips, bit 1 takes the size as it
-// is, 0xFF reopens), then the text. Run from the project root,
+// is, bit 2 fails the (bits 4-7 + 1)th lock, or with bit 3 unlock, of the frame;
+// 0xFF reopens), then the text. Run from the project root,
 // where res/ holds the font sheets.
 #include <cstdio>
 #include <cstdlib>
@@ -69,12 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     display->SetClipRect(x, y, boxWidth, boxHeight);
 
     display->BeginScreen();
+    if (action != 0xFF && (action & 4))
+        softdx::FailCall((action & 8) ? "IDirectDrawSurface4::Unlock" : "IDirectDrawSurface4::Lock", DDERR_SURFACELOST,
+                         1 + (action >> 4));
     display->DrawText(x, y, text.c_str(), color, textSize);
     display->DrawTextBox(x, y, boxWidth, boxHeight, text.c_str(), textSize, spacing, color, flags);
     const int32_t styleBefore = display->SetFontStyle(style);
     display->DrawMarkedTextBox(x, y, boxWidth, boxHeight, text.c_str(), textSize, spacing, flags);
     if (display->SetFontStyle(styleBefore) != styleBefore) Fail("marked box changed the font style");
     display->EndScreen();
+    softdx::ClearFaults();
 
     int32_t w = 0, h = 0;
     display->MeasureText(text.c_str(), textSize, spacing, &w, &h);

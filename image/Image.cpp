@@ -10,9 +10,13 @@
 
 namespace {
 
-int32_t BytesPerPixel(ImageFormat format) { return format == IMAGE_ARGB8888 ? 4 : 2; }
+int32_t BytesPerPixel(ImageFormat format) {
+    return format == IMAGE_ARGB8888 ? 4 : 2;
+}
 
-size_t PixelBytes(const Image& image) { return size_t(image.pitch) * size_t(image.height); }
+size_t PixelBytes(const Image& image) {
+    return size_t(image.pitch) * size_t(image.height);
+}
 
 }  // namespace
 

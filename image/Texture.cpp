@@ -15,22 +15,24 @@
 
 namespace {
 
-int32_t ImageBytesPerPixel(ImageFormat format) { return format == IMAGE_ARGB8888 ? 4 : 2; }
+int32_t ImageBytesPerPixel(ImageFormat format) {
+    return format == IMAGE_ARGB8888 ? 4 : 2;
+}
 
 // The table entry for a layout, falling back from 16 to 32 bits; null when the
 // device has nothing for it.
 const TextureFormatEntry* ChooseFormat(ImageFormat format, ImageFormat& used) {
     const TextureFormatEntry* sixteen = nullptr;
-    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[TEXTURE_FORMAT_1555];
-    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[TEXTURE_FORMAT_4444];
+    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[kTextureFormat1555];
+    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[kTextureFormat4444];
     else if (format != IMAGE_ARGB8888) return nullptr;
     if (sixteen && sixteen->found) {
         used = format;
         return sixteen;
     }
-    if (!TextureFormatTable[TEXTURE_FORMAT_8888].found) return nullptr;
+    if (!TextureFormatTable[kTextureFormat8888].found) return nullptr;
     used = IMAGE_ARGB8888;
-    return &TextureFormatTable[TEXTURE_FORMAT_8888];
+    return &TextureFormatTable[kTextureFormat8888];
 }
 
 // Each channel widened by repeating its top bits, so full and empty stay exact.
@@ -165,8 +167,8 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
     if ((same || widen) && ClipSpan(toX, fromX, columns, texture.surfaceWidth, image.width) &&
         ClipSpan(toY, fromY, rows, texture.surfaceHeight, image.height)) {
         const int32_t imageBytes = ImageBytesPerPixel(image.format);
-        auto* to = static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(toY) * desc.lPitch +
-                   ptrdiff_t(toX) * texture.texelBytes;
+        auto* to =
+            static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(toY) * desc.lPitch + ptrdiff_t(toX) * texture.texelBytes;
         const uint8_t* from = image.pixels() + ptrdiff_t(fromY) * image.pitch + ptrdiff_t(fromX) * imageBytes;
         for (int64_t row = 0; row < rows; ++row) {
             if (same) std::memcpy(to, from, size_t(columns) * size_t(texture.texelBytes));

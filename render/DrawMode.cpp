@@ -6,14 +6,9 @@
 
 #include "device/DeviceState.h"
 #include "device/DrawState.h"
-#include "image/Texture.h"
 
-namespace {
-constexpr uint32_t ModeIgnoredBits = 0x00000F00;
-}
-
-void SetDrawMode(uint32_t flags, uint32_t color) {
-    const uint32_t key = flags & ~ModeIgnoredBits;
+void ChangeDrawMode(uint32_t flags, uint32_t color) {
+    const uint32_t key = flags & ~kModeIgnoredBits;
     if (BlendStateCache.valid && key == BlendStateCache.modeKey) {
         if (color != BlendStateCache.color) ApplyDrawColor(color);
         return;
@@ -54,5 +49,3 @@ void ApplyDrawColor(uint32_t color) {
     }
     BlendStateCache.color = color;
 }
-
-void BindTexture(const Texture& texture) { SetStageTexture(texture.d3dTexture); }

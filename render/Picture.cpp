@@ -29,9 +29,9 @@ struct TileGrid {
 
 TileGrid GridFor(int32_t width, int32_t height) {
     TileGrid grid;
-    // The limits are kept at 512 and below; anything else would not be a device's.
-    grid.maxW = int32_t(std::min<uint32_t>(TextureSizeLimits.maxWidth, 512));
-    grid.maxH = int32_t(std::min<uint32_t>(TextureSizeLimits.maxHeight, 512));
+    // The limits are kept at kMaxTextureSide and below; anything else would not be a device's.
+    grid.maxW = int32_t(std::min(TextureSizeLimits.maxWidth, kMaxTextureSide));
+    grid.maxH = int32_t(std::min(TextureSizeLimits.maxHeight, kMaxTextureSide));
     if (width > 0 && height > 0 && grid.maxW > 0 && grid.maxH > 0) {
         // In 64 bits: a width near the integer limit must not wrap to a negative count.
         grid.columns = (int64_t(grid.maxW) + width - 1) / grid.maxW;

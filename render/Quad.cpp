@@ -1,13 +1,9 @@
-// render/Quad.cpp: the shared quad array, its filling and submission, and the
-// clip tail that cuts an axis-aligned quad to the clip rectangle.
+// render/Quad.cpp: the shared quad array and the clip tail that culls a quad or
+// cuts an axis-aligned one to the clip rectangle.
 #include "render/Quad.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include "device/DeviceState.h"
-#include "device/DrawState.h"
-#include "device/ScreenVertex.h"
 
 D3DTLVERTEX QuadVertices[4];
 
@@ -60,22 +56,7 @@ PixelRect ExtentOf(const D3DTLVERTEX (&quad)[4]) {
 
 }  // namespace
 
-void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float right, float bottom, const TexEdges& tex) {
-    vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, tex.uLeft, tex.vBottom);
-    vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, tex.uLeft, tex.vTop);
-    vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, tex.uRight, tex.vBottom);
-    vertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, tex.uRight, tex.vTop);
-}
-
-void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
-    Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
-}
-
-void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
-    if (!DrawState.clipEnabled) {
-        SubmitQuad(quad);
-        return;
-    }
+void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
     const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
     const PixelRect inside = Intersect(clip, covered);
     if (inside.width == 0 || inside.height == 0) return;
@@ -87,12 +68,8 @@ void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const Pixe
     SubmitQuad(clipped);
 }
 
-void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
-    if (!DrawState.clipEnabled) {
-        SubmitQuad(quad);
-        return;
-    }
-    ClipAndSubmit(quad, clipped, ExtentOf(quad), cuttable);
+void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
+    SubmitClipped(quad, clipped, ExtentOf(quad), cuttable);
 }
 
 int32_t TruncToInt(float value) {

@@ -9,6 +9,9 @@
 
 #include <cstdint>
 
+#include "device/DeviceState.h"
+#include "device/DrawState.h"
+#include "device/ScreenVertex.h"
 #include "device/dx.h"
 #include "render/PixelRect.h"
 
@@ -25,11 +28,24 @@ struct TexEdges {
 };
 
 // The axis-aligned quad [left, right] x [top, bottom] in corner order, white,
-// its texture coordinates at the edges.
-void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float right, float bottom, const TexEdges& tex);
+// its texture coordinates at the edges. Inline, like the two below: they are
+// every tile's and every glyph's road and cost more as calls than as code.
+inline void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float right, float bottom,
+                     const TexEdges& tex) {
+    vertices[0] = ScreenVertex(left, bottom, 0xFFFFFFFF, tex.uLeft, tex.vBottom);
+    vertices[1] = ScreenVertex(left, top, 0xFFFFFFFF, tex.uLeft, tex.vTop);
+    vertices[2] = ScreenVertex(right, bottom, 0xFFFFFFFF, tex.uRight, tex.vBottom);
+    vertices[3] = ScreenVertex(right, top, 0xFFFFFFFF, tex.uRight, tex.vTop);
+}
 
 // One triangle strip of four pre-transformed vertices.
-void SubmitQuad(D3DTLVERTEX (&vertices)[4]);
+inline void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
+    Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+}
+
+// The clipping part of ClipAndSubmit, for clipping on.
+void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable);
+void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable);
 
 // What a textured quad does once its texture is bound. With clipping off, the
 // quad goes as built. With it on: nothing when `covered` (the pixels the quad
@@ -38,10 +54,16 @@ void SubmitQuad(D3DTLVERTEX (&vertices)[4]);
 // `clipped` half a pixel off like every quad, its texture coordinates taken
 // along the quad so that the texture does not move. Cuttable quads are
 // axis-aligned with vertices 1 and 2 at opposite corners.
-void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable);
+inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
+    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
+    else SubmitQuad(quad);
+}
 // The same with `covered` the pixels whose centres the corners' extent
 // encloses, worked out only when clipping is on.
-void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable);
+inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
+    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, cuttable);
+    else SubmitQuad(quad);
+}
 
 // Float to integer toward zero, held inside the 32-bit range (NaN gives 0).
 int32_t TruncToInt(float value);

@@ -14,9 +14,9 @@ namespace {
 
 // Quads beyond this reach are far off any screen; keeping to it keeps every sum
 // of positions and sizes exact in floats and within 32-bit integers.
-constexpr float GLYPH_REACH = 16777216.0f;
+constexpr float kGlyphReach = 16777216.0f;
 
-bool WithinReach(float v) { return v >= -GLYPH_REACH && v <= GLYPH_REACH; }
+bool WithinReach(float v) { return v >= -kGlyphReach && v <= kGlyphReach; }
 
 }  // namespace
 
@@ -27,7 +27,7 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
     reader.path = entry.path ? entry.path : "";
     reader.pixelSize = entry.pixelSize;
     reader.charset = entry.charset;
-    const bool sizeOk = entry.pixelSize >= 1 && entry.pixelSize <= GLYPH_MAX_PIXELS && entry.charset;
+    const bool sizeOk = entry.pixelSize >= 1 && entry.pixelSize <= kGlyphMaxPixels && entry.charset;
     if (!sizeOk || OpenSheet(reader.sheet, entry.path) != 0) {
         if (!sizeOk) CloseSheet(reader.sheet);
         reader.pixelSize = 0;

@@ -11,12 +11,12 @@
 #include "text/TextTables.h"
 
 struct FontRenderer {
-    int32_t style = -1;              // -1 after a failed opening
-    GlyphCache* cache = nullptr;     // the cache of pixelSize, not owned
+    int32_t style = -1;           // -1 after a failed opening
+    GlyphCache* cache = nullptr;  // the cache of pixelSize, not owned
     GlyphReader reader;
     std::string path;
-    int32_t pixelSize = 0;           // the layout reads it
+    int32_t pixelSize = 0;  // the layout reads it
     const CharsetRange* charset = nullptr;
-    int32_t atlasWidth = 0;          // for texture coordinates (512)
+    int32_t atlasWidth = 0;  // for texture coordinates (512)
     int32_t atlasHeight = 0;
 };

@@ -15,7 +15,7 @@ struct CharsetRange {
 };
 static_assert(sizeof(CharsetRange) == 8);
 
-constexpr int32_t GB2312_CHARSET_ID = 134;
+constexpr int32_t kGb2312CharsetId = 134;
 extern const CharsetRange GB2312Range;  // leads 0xA1..0xFE, trails 0xA1..0xFE
 extern const CharsetRange GBKRange;     // leads 0x81..0xFE, trails 0x40..0xFE
 
@@ -25,11 +25,11 @@ struct FontTableEntry {
     const CharsetRange* charset;
 };
 
-constexpr int FONT_TABLE_ROWS = 10;
-extern const FontTableEntry FontTable[FONT_TABLE_ROWS];
+constexpr int kFontTableRows = 10;
+extern const FontTableEntry FontTable[kFontTableRows];
 
 // The rows the display opens (indices into FontTable).
-constexpr int FONT_ROW_GBK12 = 0;
-constexpr int FONT_ROW_GBK16 = 1;
-constexpr int FONT_ROW_GBK12Y = 3;
-constexpr int FONT_ROW_GBK16Y = 4;
+constexpr int kFontRowGbk12 = 0;
+constexpr int kFontRowGbk16 = 1;
+constexpr int kFontRowGbk12Y = 3;
+constexpr int kFontRowGbk16Y = 4;

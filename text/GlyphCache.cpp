@@ -59,17 +59,17 @@ void CreateIndex(GlyphCache& cache, int32_t cells) {
 }  // namespace
 
 GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight) {
-    atlasWidth = GLYPH_ATLAS_SIZE;
-    atlasHeight = GLYPH_ATLAS_SIZE;
+    atlasWidth = kGlyphAtlasSize;
+    atlasHeight = kGlyphAtlasSize;
     int index;
     switch (pixelSize) {
-        case 12: index = 0; break;
-        case 16: index = 1; break;
-        case 24: index = 2; break;
-        default: return nullptr;
+    case 12: index = 0; break;
+    case 16: index = 1; break;
+    case 24: index = 2; break;
+    default: return nullptr;
     }
     GlyphCache& cache = GlyphCaches[index];
-    InitCache(cache, GLYPH_ATLAS_SIZE, pixelSize);
+    InitCache(cache, kGlyphAtlasSize, pixelSize);
     return &cache;
 }
 
@@ -199,7 +199,7 @@ namespace {
 static_assert(std::is_trivially_destructible_v<GlyphCache>);
 struct CacheCellsAtUnload {
     ~CacheCellsAtUnload() {
-        for (int i = GLYPH_CACHE_COUNT - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
+        for (int i = kGlyphCacheCount - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
     }
 } cacheCellsAtUnload;
 

@@ -14,7 +14,7 @@
 #include "text/GlyphReader.h"
 #include "text/TextTables.h"
 
-constexpr int32_t GLYPH_ATLAS_SIZE = 512;
+constexpr int32_t kGlyphAtlasSize = 512;
 
 // The cache for 12, 16 or 24 pixels, initialised on first use; null for any other
 // size. Sets the atlas size used for texture coordinates (512) in every case.

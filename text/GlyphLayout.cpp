@@ -10,7 +10,7 @@ void TextToCodes(const GlyphRun& run, const char* text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
     // The count first: a text cut after its last drawn character need not be
     // readable beyond it.
-    while (count < GLYPH_STRING_MAX && *p) {
+    while (count < kGlyphStringMax && *p) {
         if (*p < 0x81) {
             run.codes[count++] = *p++;
         } else if (p[1] == 0) {
@@ -29,7 +29,9 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
     const float advance = float(renderer.pixelSize) * scale;
     // Rounded size of a glyph; kept within int range however large the scale.
     const float rounded = std::floor(advance + 0.5f);
-    const int32_t r = rounded >= 2147483520.0f ? 2147483520 : rounded <= -2147483520.0f ? -2147483520 : int32_t(rounded);
+    const int32_t r = rounded >= 2147483520.0f    ? 2147483520
+                      : rounded <= -2147483520.0f ? -2147483520
+                                                  : int32_t(rounded);
     float size = float(r);
     if (renderer.pixelSize == 12 && r >= 12 && r <= 14) {
         size = 12.0f;
@@ -38,8 +40,8 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
 
     TextToCodes(run, text);
     for (int32_t i = 0; i < run.count; ++i)
-        run.cells[i] = renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, run.codes[i], renderer.style)
-                                      : nullptr;
+        run.cells[i] =
+            renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, run.codes[i], renderer.style) : nullptr;
 
     const float atlasWidth = float(renderer.atlasWidth > 0 ? renderer.atlasWidth : 1);
     const float atlasHeight = float(renderer.atlasHeight > 0 ? renderer.atlasHeight : 1);

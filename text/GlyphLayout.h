@@ -13,7 +13,7 @@
 #include "text/TextTables.h"
 
 // Bytes to codes: below 0x81 a byte is a code; 0x81 and above it leads a
-// two-byte code; a lead byte at the end gives '#'. At most GLYPH_STRING_MAX
+// two-byte code; a lead byte at the end gives '#'. At most kGlyphStringMax
 // codes: the rest of a longer text is cut, and not a byte of it is read. Fills
 // the run's codes and count.
 void TextToCodes(const GlyphRun& run, const char* text);

@@ -25,7 +25,7 @@ void DiscardGlyphs(GlyphReader& reader) {
 
 void ExtractGlyph(GlyphReader& reader, uint32_t code, uint8_t* buffer) {
     const int32_t size = reader.pixelSize;
-    if (size <= 0 || size > GLYPH_MAX_PIXELS || !reader.charset) return;
+    if (size <= 0 || size > kGlyphMaxPixels || !reader.charset) return;
     const CellOrigin cell = GlyphCellOrigin(*reader.charset, code, size);
     ReadSheetCell(reader.sheet, cell.x, cell.y, size, buffer);
 }
@@ -35,7 +35,7 @@ const GlyphBitmap& GetGlyph(GlyphReader& reader, uint32_t code) {
     GlyphBitmap& glyph = reader.glyph;
     glyph = GlyphBitmap{};
     glyph.colorCount = reader.sheet.colorCount;
-    const int32_t size = (reader.pixelSize > 0 && reader.pixelSize <= GLYPH_MAX_PIXELS) ? reader.pixelSize : 0;
+    const int32_t size = (reader.pixelSize > 0 && reader.pixelSize <= kGlyphMaxPixels) ? reader.pixelSize : 0;
     const size_t bytes = size_t(size) * size_t(size);
 
     if (reader.bitmaps[code]) {

@@ -15,8 +15,8 @@
 #include "text/FontTable.h"
 #include "text/GlyphSheet.h"
 
-constexpr int32_t GLYPH_MAX_PIXELS = 32;  // the glyph buffer holds 32 x 32
-constexpr int32_t GLYPH_CODES = 65536;
+constexpr int32_t kGlyphMaxPixels = 32;  // the glyph buffer holds 32 x 32
+constexpr int32_t kGlyphCodes = 65536;
 
 // The record handed to the glyph cache; valid until the next GetGlyph of the
 // same reader.
@@ -37,8 +37,8 @@ struct GlyphReader {
     const CharsetRange* charset = nullptr;
     GlyphSheet sheet;
     GlyphBitmap glyph;
-    uint8_t glyphBuffer[GLYPH_MAX_PIXELS * GLYPH_MAX_PIXELS] = {};
-    std::unique_ptr<uint8_t[]> bitmaps[GLYPH_CODES];  // per code, once read
+    uint8_t glyphBuffer[kGlyphMaxPixels * kGlyphMaxPixels] = {};
+    std::unique_ptr<uint8_t[]> bitmaps[kGlyphCodes];  // per code, once read
 };
 
 // Top-left pixel of a code's cell in image coordinates (y from the top).

@@ -40,7 +40,7 @@ int32_t OpenSheet(GlyphSheet& sheet, const char* path) {
     if (!sheet.file) return 1;
 
     // A short file leaves the rest of the header zero, which reads as no image.
-    uint8_t header[SHEET_HEADER_BYTES] = {};
+    uint8_t header[kSheetHeaderBytes] = {};
     const size_t got = std::fread(header, 1, sizeof header, sheet.file);
     (void)got;
     long length = 0;

@@ -31,7 +31,7 @@ struct GlyphSheet {
     ~GlyphSheet();
 };
 
-constexpr int SHEET_HEADER_BYTES = 62;
+constexpr int kSheetHeaderBytes = 62;
 
 // Closes what the sheet holds, then finds and opens path (see SheetFile.h) and
 // reads the header. 0 on success, 1 when the file cannot be opened.

@@ -27,7 +27,7 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
     while (*p) {
         if (p[0] == '~' && (p[1] == 'C' || p[1] == 'F')) {
             if (p[2] == 0) break;  // the value byte is missing: no control
-            if (ControlTable.controlCount < CONTROL_SLOTS - 1) {
+            if (ControlTable.controlCount < kControlSlots - 1) {
                 const int32_t kind = p[1] == 'C' ? CONTROL_COLOR : CONTROL_STYLE;
                 const int32_t value = int32_t(static_cast<signed char>(p[2]) - '0');
                 ControlTable.codes[ControlTable.controlCount] = (kind << 8) | value;

@@ -111,7 +111,6 @@ std::string FindModuleSheetFolder() {
 #endif
 }
 
-
 bool IsRelative(const std::string& path) {
 #if defined(_WIN32)
     return !(path[0] == '\\' || path[0] == '/' || (path.size() > 1 && path[1] == ':'));

@@ -85,7 +85,7 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
     const BoxLines box = PlaceLines(lines, height, size, spacing, flags);
     const size_t plainBytes = std::strlen(MarkupBuffer);
 
-    char pending[MARKUP_BUFFER_BYTES];
+    char pending[kMarkupBufferBytes];
     size_t cursor = 0;  // in MarkupBuffer
     int32_t next = 0;   // the next control to apply
     for (int64_t i = 0; i < box.count; ++i) {

@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-constexpr int32_t TEXT_COLOR_COUNT = 10;
+constexpr int32_t kTextColorCount = 10;
 
 struct ColorTable {
-    uint32_t colors[TEXT_COLOR_COUNT] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
+    uint32_t colors[kTextColorCount] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
                                          0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
-inline bool IsTextColorIndex(int32_t index) { return index >= 0 && index < TEXT_COLOR_COUNT; }
+inline bool IsTextColorIndex(int32_t index) { return index >= 0 && index < kTextColorCount; }
 inline bool IsFontStyle(int32_t style) { return style == 0 || style == 1; }
 
 // The colour held before (0 for an index outside 0..9, which stores nothing).

@@ -1,13 +1,13 @@
 // text/TextTables.cpp: the module-wide text records.
 #include "text/TextTables.h"
 
-GlyphCache GlyphCaches[GLYPH_CACHE_COUNT];
+GlyphCache GlyphCaches[kGlyphCacheCount];
 ControlTableRecord ControlTable;
 int32_t MarkupColorIndex = 0;
-char MarkupBuffer[MARKUP_BUFFER_BYTES];
+char MarkupBuffer[kMarkupBufferBytes];
 TextLineList LineList;
-uint32_t GlyphCodes[GLYPH_STRING_MAX + 1];
+uint32_t GlyphCodes[kGlyphStringMax + 1];
 int32_t GlyphCount = 0;
-GlyphCell* GlyphCells[GLYPH_STRING_MAX];
-GlyphQuad GlyphQuads[GLYPH_STRING_MAX];
+GlyphCell* GlyphCells[kGlyphStringMax];
+GlyphQuad GlyphQuads[kGlyphStringMax];
 

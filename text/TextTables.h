@@ -34,24 +34,24 @@ struct GlyphCache {
     uint32_t bucketMask = 0;
 };
 
-constexpr int GLYPH_CACHE_COUNT = 3;  // 12, 16 and 24 pixels, in that order
-extern GlyphCache GlyphCaches[GLYPH_CACHE_COUNT];
+constexpr int kGlyphCacheCount = 3;  // 12, 16 and 24 pixels, in that order
+extern GlyphCache GlyphCaches[kGlyphCacheCount];
 
 // ---- markup ------------------------------------------------------------------------
 constexpr int32_t CONTROL_COLOR = 0;  // ~C: value is a ColorTable index
 constexpr int32_t CONTROL_STYLE = 1;  // ~F: value is a font style
-constexpr int CONTROL_SLOTS = 100;    // 99 controls and the -1 end marker
+constexpr int kControlSlots = 100;    // 99 controls and the -1 end marker
 
 struct ControlTableRecord {
-    int32_t codes[CONTROL_SLOTS] = {};      // kind << 8 | value (sign-extended)
-    int32_t positions[CONTROL_SLOTS] = {};  // plain-text index; -1 after the last
+    int32_t codes[kControlSlots] = {};      // kind << 8 | value (sign-extended)
+    int32_t positions[kControlSlots] = {};  // plain-text index; -1 after the last
     int32_t controlCount = 0;
 };
 extern ControlTableRecord ControlTable;
 extern int32_t MarkupColorIndex;  // ColorTable index of marked-up text drawn now
 
-constexpr int MARKUP_BUFFER_BYTES = 1000;  // 999 bytes of plain text and the zero
-extern char MarkupBuffer[MARKUP_BUFFER_BYTES];
+constexpr int kMarkupBufferBytes = 1000;  // 999 bytes of plain text and the zero
+extern char MarkupBuffer[kMarkupBufferBytes];
 
 // ---- lines of the last wrap --------------------------------------------------------
 // The first count strings are the lines, top first, without their line feeds.
@@ -63,7 +63,7 @@ struct TextLineList {
 extern TextLineList LineList;
 
 // ---- the string being drawn ---------------------------------------------------------
-constexpr int GLYPH_STRING_MAX = 256;  // characters one DrawText draws
+constexpr int kGlyphStringMax = 256;  // characters one DrawText draws
 
 struct GlyphCorner {
     float x, y, z;  // screen pixels, z = 0
@@ -73,18 +73,18 @@ struct GlyphQuad {
     GlyphCorner corners[4];  // top-left, top-right, bottom-right, bottom-left
 };
 
-extern uint32_t GlyphCodes[GLYPH_STRING_MAX + 1];  // the codes, then 0
+extern uint32_t GlyphCodes[kGlyphStringMax + 1];  // the codes, then 0
 extern int32_t GlyphCount;
-extern GlyphCell* GlyphCells[GLYPH_STRING_MAX];    // null where a glyph has no cell
-extern GlyphQuad GlyphQuads[GLYPH_STRING_MAX];
+extern GlyphCell* GlyphCells[kGlyphStringMax];    // null where a glyph has no cell
+extern GlyphQuad GlyphQuads[kGlyphStringMax];
 
 // The arrays one line is laid out in, as the functions that lay out and draw a
 // line take them: the caller names the records, the callee fills or reads them.
 struct GlyphRun {
-    std::span<uint32_t, GLYPH_STRING_MAX + 1> codes;
+    std::span<uint32_t, kGlyphStringMax + 1> codes;
     int32_t& count;
-    std::span<GlyphCell*, GLYPH_STRING_MAX> cells;
-    std::span<GlyphQuad, GLYPH_STRING_MAX> quads;
+    std::span<GlyphCell*, kGlyphStringMax> cells;
+    std::span<GlyphQuad, kGlyphStringMax> quads;
 };
 
 // The module-wide arrays above as a run.

@@ -47,6 +47,13 @@ bool SameView(const SurfaceView* a, const SurfaceView* b) {
            a->format == b->format;
 }
 
+}  // namespace
+
+bool SameDrawState(const DrawState& a, const DrawState& b) {
+    return SameState(a, b) && SameView(a.texture, b.texture);
+}
+
+namespace {
 struct ShaderCache {
     bool valid = false;
     DrawState state;

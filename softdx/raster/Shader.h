@@ -116,6 +116,9 @@ bool MakeShader(const DrawState& state, Format target, Shader* out);
 // the next call on this thread.
 const Shader* ResolveShader(const DrawState& state, Format target);
 
+// Whether two states draw alike (the texture compared by its view).
+bool SameDrawState(const DrawState& a, const DrawState& b);
+
 // DrawPrimitive with the state already resolved; only pixels inside clip.
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
                   D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip);

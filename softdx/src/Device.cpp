@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "Internal.h"
+#include "raster/ThreadPool.h"
 
 namespace softdx {
 
@@ -120,6 +121,7 @@ Device::Device(Surface* rt, bool hw) : target(rt), hardware(hw) {
 
 Device::~Device() {
     if (generation_ != M().generation) return;
+    target->Settle();
     auto& all = M().devices;
     all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (current) current->Unref();
@@ -415,7 +417,15 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         if (target->locked) return DDERR_SURFACEBUSY;
         raster::SurfaceView textureView;
         raster::DrawState state = self->BuildDrawState(&textureView);
-        raster::DrawPrimitive(target->View(), state, type, static_cast<const D3DTLVERTEX*>(vertices), count);
+        const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
+        if (raster::ThreadCount() == 1) {
+            raster::DrawPrimitive(target->View(), state, type, v, count);
+            return D3D_OK;
+        }
+        // A texture that is itself a render target is drawn up to now before it is sampled.
+        if (Surface* texture = self->textures[0]; state.texture && texture->commands) texture->Settle();
+        if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
+        target->commands->Draw(target->View(), state, type, v, count);
         return D3D_OK;
     });
 }

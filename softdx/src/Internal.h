@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "raster/CommandList.h"
 #include "raster/Raster.h"
 
 namespace softdx {
@@ -73,6 +74,10 @@ Machine& M();
 const Window* FindWindow(HWND window);
 raster::Format DisplayFormat();
 Frame Capture(const raster::SurfaceView& view);
+// Draws every render target's recorded work (before the screen is read, loss,
+// a change of the thread count); DiscardAll drops it (the machine is reset).
+void FlushAll();
+void DiscardAll();
 void Presented();  // a present changed the screen: tell the host
 
 // ---- call gate -----------------------------------------------------------------
@@ -223,7 +228,7 @@ public:
     int Width() const { return buffer->width; }
     int Height() const { return buffer->height; }
     bool CanBeLost() const { return video && !managed; }
-    void Lose() { if (CanBeLost()) lost = true; }
+    void Lose();
     void Restore();
     void FillDesc(DDSURFACEDESC2* desc) const;  // as GetSurfaceDesc; lpSurface left null
     bool IsTexture() const { return (caps & DDSCAPS_TEXTURE) != 0; }
@@ -245,6 +250,12 @@ public:
     Surface* partner = nullptr;    // the other surface of a flip chain
     std::list<Surface*>::iterator place;  // in its DirectDraw object's list; the list's end once detached
     bool destroyed = false;        // by DestroyWithChain
+    // Draws into this surface waiting to be drawn, when drawing on threads (made at
+    // the first recorded draw).
+    std::unique_ptr<raster::CommandList> commands;
+    // Before the pixels are read or changed by other means: what is recorded into
+    // this surface is drawn, and so is every pending draw that samples it.
+    void Settle();
 
 private:
     void LastReleased() override;

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "Internal.h"
+#include "raster/ThreadPool.h"
 
 namespace softdx {
 
@@ -135,6 +136,7 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
+    DiscardAll();
     raster::SetSkipPixels(false);
     FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
     m.ddraws.clear();
@@ -166,7 +168,25 @@ const Adapter& CurrentAdapter() { return M().adapter; }
 void SetAdapter(const Adapter& adapter) { M().adapter = adapter; }
 
 void ForceGeneralPath(bool on) { raster::SetForceGeneral(on); }
-void SetSkipPixels(bool on) { raster::SetSkipPixels(on); }
+void SetSkipPixels(bool on) {
+    FlushAll();  // what was recorded before is drawn as it was asked for
+    raster::SetSkipPixels(on);
+}
+
+void SetThreadCount(int n) {
+    FlushAll();
+    raster::SetThreadCount(n);
+}
+int ThreadCount() { return raster::ThreadCount(); }
+
+void FlushAll() {
+    for (Device* device : M().devices)
+        if (raster::CommandList* list = device->target->commands.get()) list->Flush();
+}
+void DiscardAll() {
+    for (Device* device : M().devices)
+        if (raster::CommandList* list = device->target->commands.get()) list->Discard();
+}
 
 void SetPresentCallback(std::function<void(const Frame& screen)> callback) { M().present = std::move(callback); }
 
@@ -231,12 +251,16 @@ Frame Capture(const raster::SurfaceView& view) {
     return frame;
 }
 
-Frame CaptureScreen() { return Capture(ScreenView()); }
+Frame CaptureScreen() {
+    FlushAll();
+    return Capture(ScreenView());
+}
 
 Frame CaptureWindow(HWND window) {
     Frame frame;
     const Window* w = FindWindow(window);
     if (!w) return frame;
+    FlushAll();
     raster::SurfaceView screen = ScreenView();
     frame.width = w->width;
     frame.height = w->height;
@@ -259,6 +283,7 @@ Frame CaptureWindow(HWND window) {
 Frame CaptureSurface(IDirectDrawSurface4* iface) {
     Surface* surface = Surface::From(iface);
     if (!surface) return {};
+    surface->Settle();
     return Capture(surface->View());
 }
 

@@ -53,13 +53,30 @@ void Surface::Detach() {
     ddraw->Unref();  // last: it may free the DirectDraw object
 }
 
+void Surface::Settle() {
+    if (commands && !commands->Empty()) commands->Flush();
+    if (!buffer) return;
+    for (Device* device : M().devices) {
+        raster::CommandList* list = device->target->commands.get();
+        if (device->target != this && list && list->Samples(buffer->bits)) list->Flush();
+    }
+}
+
+void Surface::Lose() {
+    if (!CanBeLost()) return;
+    Settle();
+    lost = true;
+}
+
 void Surface::LastReleased() {
     if (destroyed) return;  // its memory belongs to the machine's list of destroyed objects
+    Settle();
     if (role == Role::Back && partner) return;  // still part of its chain: the front buffer owns it
     if (role == Role::Front && partner) {
         // The front buffer takes the whole chain with it, whoever still holds
         // the back buffer (a device rendering into it, a GetAttachedSurface).
         Surface* back = partner;
+        back->Settle();
         back->partner = nullptr;
         partner = nullptr;
         if (back->Refs() == 0)
@@ -71,6 +88,7 @@ void Surface::LastReleased() {
 }
 
 void Surface::DestroyWithChain() {
+    Settle();
     Detach();
     destroyed = true;
     buffer.reset();
@@ -120,6 +138,7 @@ void Surface::Restore() {
     // A flip chain is restored as a whole, from either end.
     for (Surface* s : {this, partner}) {
         if (!s || !s->lost) continue;
+        s->Settle();
         s->lost = false;
         if (s->role != Role::Desktop) raster::Fill(s->View(), {0, 0, s->Width(), s->Height()}, kRestoredColor);
     }
@@ -265,6 +284,8 @@ HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT 
         if (!src || fx || (flags & ~DDBLT_WAIT)) return DDERR_INVALIDPARAMS;
         if (self->lost || src->lost) return DDERR_SURFACELOST;
         if (self->locked || src->locked) return DDERR_SURFACEBUSY;
+        self->Settle();
+        src->Settle();
         RECT s = sourceRect ? *sourceRect : RECT{0, 0, src->Width(), src->Height()};
         RECT d = destRect ? *destRect : RECT{0, 0, self->Width(), self->Height()};
         if (!Inside(s, src->Width(), src->Height()) || !ValidRect(d)) return DDERR_INVALIDRECT;
@@ -306,6 +327,8 @@ HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
         if (!self->ddraw->Exclusive()) return DDERR_NOEXCLUSIVEMODE;
         if (self->lost || back->lost) return DDERR_SURFACELOST;
         if (self->locked || back->locked) return DDERR_SURFACEBUSY;
+        self->Settle();
+        back->Settle();
         std::swap(self->buffer, back->buffer);
         Presented();
         return DD_OK;
@@ -385,6 +408,7 @@ HRESULT Surface::Face::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HAN
         if (self->locked) return DDERR_SURFACEBUSY;
         RECT r = rect ? *rect : RECT{0, 0, self->Width(), self->Height()};
         if (!Inside(r, self->Width(), self->Height())) return DDERR_INVALIDRECT;
+        self->Settle();  // the caller sees (and may change) what was drawn so far
         self->FillDesc(desc);
         desc->dwFlags |= DDSD_LPSURFACE;
         const Buffer& b = *self->buffer;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Internal.h"
+#include "raster/ThreadPool.h"
 
 namespace softdx {
 
@@ -95,7 +96,13 @@ HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOL
         for (DWORD i = 0; i < count; ++i) {
             raster::Rect r{std::max(rects[i].x1, left), std::max(rects[i].y1, top), std::min(rects[i].x2, right),
                            std::min(rects[i].y2, bottom)};
-            if (r.left < r.right && r.top < r.bottom) raster::Fill(target->View(), r, color);
+            if (r.left >= r.right || r.top >= r.bottom) continue;
+            if (raster::ThreadCount() == 1) {
+                raster::Fill(target->View(), r, color);
+                continue;
+            }
+            if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
+            target->commands->Fill(target->View(), r, color);
         }
         return D3D_OK;
     });

@@ -129,6 +129,7 @@ TEST(DisplayEntry, SecondDisplayCannotOpenWhileTheFirstIsOpen) {
     softdx::EnableTrace(true);
     EXPECT_EQ(second->OpenWindowed(window, 1), E_FAIL);
     EXPECT_EQ(second->OpenFullScreen(window, 0), E_FAIL);
+    EXPECT_EQ(second->OpenWindowed(nullptr, -1), E_FAIL);
     EXPECT_EQ(second->Close(), 0);
     EXPECT_TRUE(softdx::Trace().empty()) << "the refused display reached the platform";
     softdx::EnableTrace(false);

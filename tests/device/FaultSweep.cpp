@@ -22,6 +22,7 @@ struct Sweep {
     const char* name;
     Phase phase;
     bool windowed;
+    bool hardwareDevice = true;  // false: the adapter makes only the software device
 };
 
 // One refused call: the nth call of a method since the phase began, and the
@@ -33,8 +34,8 @@ struct PlannedFault {
 };
 
 bool IsTexture(const softdx::TraceCall& call) {
-    return call.object == "texture" || (call.method == "IDirectDraw4::CreateSurface" &&
-                                        (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
+    return call.object == "texture" ||
+           (call.method == "IDirectDraw4::CreateSurface" && (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
 }
 
 // Tries that have a fallback: the hardware device (then the software one) and
@@ -45,10 +46,14 @@ bool HasFallback(const softdx::TraceCall& call) {
             (DWORD(call.arg("ddsCaps.dwCaps")) & DDSCAPS_VIDEOMEMORY) != 0);
 }
 
-bool IsWindowFunction(const std::string& method) { return method == "GetClientRect" || method == "ClientToScreen"; }
+bool IsWindowFunction(const std::string& method) {
+    return method == "GetClientRect" || method == "ClientToScreen";
+}
 
 // What the platform answers when it refuses: window functions return FALSE.
-HRESULT Refusal(const softdx::TraceCall& call) { return IsWindowFunction(call.method) ? FALSE : kRefused; }
+HRESULT Refusal(const softdx::TraceCall& call) {
+    return IsWindowFunction(call.method) ? FALSE : kRefused;
+}
 
 // What the slot that made the refused call returns.
 HRESULT ExpectedResult(const std::string& slot, const softdx::TraceCall& call) {
@@ -80,7 +85,9 @@ int32_t RampPicture(IDisplay* display) {
 
 class FaultSweep : public DeviceTest, public ::testing::WithParamInterface<Sweep> {
 protected:
-    HRESULT Open() { return GetParam().windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0); }
+    HRESULT Open() {
+        return GetParam().windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0);
+    }
 
     softdx::Frame Capture() { return GetParam().windowed ? softdx::CaptureWindow(window) : softdx::CaptureScreen(); }
 
@@ -107,7 +114,9 @@ protected:
     // A machine made ready for the phase: for a restore or a frame, open with the
     // picture and one frame drawn (a restore's also with its surfaces lost).
     void Prepare() {
-        Boot();
+        softdx::Adapter adapter = softdx::DefaultAdapter();
+        adapter.hardwareDevice = GetParam().hardwareDevice;
+        Boot({}, &adapter);
         picture = 0;
         if (GetParam().phase == Phase::Open) return;
         ASSERT_EQ(Open(), 0);
@@ -138,7 +147,10 @@ protected:
             EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart) << "a failed open's objects outlive Close";
             EXPECT_EQ(Open(), 0) << "the open after Close";
         }
-        if (phase == Phase::Open) picture = RampPicture(display);
+        if (phase == Phase::Open) {
+            picture = RampPicture(display);
+            EXPECT_NE(picture, 0);
+        }
         if (phase == Phase::Restore) display->EndScreen();
         slotStarts.clear();
         results.clear();
@@ -206,17 +218,19 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
         EXPECT_EQ(wrong, 0) << "pixels of the next frame differ from the clean run's";
         if (wrong) SaveFrame(next, fault.call.method + "-" + std::to_string(fault.nth));
         EXPECT_EQ(display->Close(), 0);
+        DestroyDisplayDXD3D(display);
+        display = nullptr;
         EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, FaultSweep,
-                         ::testing::Values(Sweep{"OpenWindowed", Phase::Open, true},
-                                           Sweep{"OpenFullScreen", Phase::Open, false},
-                                           Sweep{"RestoreWindowed", Phase::Restore, true},
-                                           Sweep{"RestoreFullScreen", Phase::Restore, false},
-                                           Sweep{"FrameWindowed", Phase::Frame, true},
-                                           Sweep{"FrameFullScreen", Phase::Frame, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FaultSweep,
+    ::testing::Values(Sweep{"OpenWindowed", Phase::Open, true}, Sweep{"OpenFullScreen", Phase::Open, false},
+                      Sweep{"RestoreWindowed", Phase::Restore, true}, Sweep{"RestoreFullScreen", Phase::Restore, false},
+                      Sweep{"FrameWindowed", Phase::Frame, true}, Sweep{"FrameFullScreen", Phase::Frame, false},
+                      Sweep{"OpenWindowedSoftwareDevice", Phase::Open, true, false},
+                      Sweep{"RestoreFullScreenSoftwareDevice", Phase::Restore, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(DeviceTest, CloseKeepsTheWindowedFlagScreenSizeAndLimits) {
     EXPECT_EQ(display->GetScreenWidth(), 800);
     EXPECT_EQ(display->GetScreenHeight(), 600);
     EXPECT_EQ(TextureSizeLimits.maxWidth, limits.maxWidth);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
 }
 
 // A lost primary is noticed at BeginScreen; the restore rebuilds everything above
@@ -199,9 +199,9 @@ TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
     ASSERT_EQ(display->BeginScreen(), 0);
     EXPECT_EQ(TextureSizeLimits.maxWidth, 128u);
     EXPECT_EQ(TextureSizeLimits.maxHeight, 64u);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_4444].found);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_1555].found);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat4444].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat1555].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
     EXPECT_EQ(display->EndScreen(), 0);
 }
 

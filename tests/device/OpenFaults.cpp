@@ -205,23 +205,23 @@ TEST_F(DeviceTest, TextureFormatsAreSelectedByAlphaMaskAndALaterMatchWins) {
     };
     Boot({}, &adapter);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_TRUE(TextureFormatTable[TEXTURE_FORMAT_4444].found);
-    EXPECT_EQ(TextureFormatTable[TEXTURE_FORMAT_4444].format.dwRBitMask, 0x0F01u);
-    EXPECT_EQ(TextureFormatTable[TEXTURE_FORMAT_4444].format.dwSize, sizeof(DDPIXELFORMAT));
-    ASSERT_TRUE(TextureFormatTable[TEXTURE_FORMAT_1555].found);
-    EXPECT_EQ(TextureFormatTable[TEXTURE_FORMAT_1555].format.dwRBitMask, 0x7C00u);
-    EXPECT_FALSE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
+    ASSERT_TRUE(TextureFormatTable[kTextureFormat4444].found);
+    EXPECT_EQ(TextureFormatTable[kTextureFormat4444].format.dwRBitMask, 0x0F01u);
+    EXPECT_EQ(TextureFormatTable[kTextureFormat4444].format.dwSize, sizeof(DDPIXELFORMAT));
+    ASSERT_TRUE(TextureFormatTable[kTextureFormat1555].found);
+    EXPECT_EQ(TextureFormatTable[kTextureFormat1555].format.dwRBitMask, 0x7C00u);
+    EXPECT_FALSE(TextureFormatTable[kTextureFormat8888].found);
 }
 
 TEST_F(DeviceTest, FormatsFoundByAnEarlierOpenStayFound) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_TRUE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
+    ASSERT_TRUE(TextureFormatTable[kTextureFormat8888].found);
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.textureFormats = {Format(16, 0x8000, 0x7C00)};
     Boot({}, &adapter);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_8888].found);
-    EXPECT_TRUE(TextureFormatTable[TEXTURE_FORMAT_4444].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    EXPECT_TRUE(TextureFormatTable[kTextureFormat4444].found);
 }
 
 // Something outside the module still holding the device or the DirectDraw

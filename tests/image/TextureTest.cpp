@@ -11,8 +11,8 @@
 namespace {
 
 TEST(NextPowerOfTwo, RoundsUpFromOne) {
-    const std::pair<int32_t, int32_t> cases[] = {{-7, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4},
-                                                 {255, 256}, {512, 512}, {513, 1024}, {1 << 30, 1 << 30}};
+    const std::pair<int32_t, int32_t> cases[] = {
+        {-7, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {255, 256}, {512, 512}, {513, 1024}, {1 << 30, 1 << 30}};
     for (auto [n, power] : cases) EXPECT_EQ(NextPowerOfTwo(n), power) << n;
 }
 
@@ -177,13 +177,11 @@ TEST_F(TextureTest, ReleaseTwiceDoesNothingTheSecondTime) {
 // Uploads, read back from the surface in 0xAARRGGBB.
 class UploadTest : public TextureTest {
 protected:
-    softdx::Frame Surface(const Texture& texture) {
-        return softdx::CaptureSurface(texture.surface);
-    }
+    softdx::Frame Surface(const Texture& texture) { return softdx::CaptureSurface(texture.surface); }
     // Fills every texel of the surface with one 32-bit colour.
     void Fill(Texture& texture, uint32_t colour) {
-        ImagePtr image = MakeImage32(int(texture.surfaceWidth), int(texture.surfaceHeight),
-                                     [&](int, int) { return colour; });
+        ImagePtr image =
+            MakeImage32(int(texture.surfaceWidth), int(texture.surfaceHeight), [&](int, int) { return colour; });
         ASSERT_TRUE(UploadTexture(texture, 0, 0, image->width, image->height, *image, 0, 0));
     }
 };

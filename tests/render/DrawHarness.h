@@ -46,7 +46,9 @@ inline uint32_t Blocks(int x, int y) {
     return 0xFF000000u | (bx * 37 + 20) % 256 << 16 | (by * 53 + 30) % 256 << 8 | (bx * 11 + by * 7 + 60) % 256;
 }
 
-inline int Channel(uint32_t colour, int shift) { return int(colour >> shift & 0xFF); }
+inline int Channel(uint32_t colour, int shift) {
+    return int(colour >> shift & 0xFF);
+}
 
 // Per-channel difference of the colour channels (the window has no alpha).
 inline int ColourDistance(uint32_t a, uint32_t b) {
@@ -115,7 +117,8 @@ protected:
 
     // Nothing but the background anywhere in the window.
     static ::testing::AssertionResult Blank(const softdx::Frame& frame, uint32_t background = kBackground) {
-        return Matches(frame, 0, 0, frame.width, frame.height, [&](int, int) { return background; }, 0, "blank");
+        return Matches(
+            frame, 0, 0, frame.width, frame.height, [&](int, int) { return background; }, 0, "blank");
     }
 
     // Calls that change device state, as "Method(arg=value, ...)" text.

@@ -29,9 +29,8 @@ TEST_F(PictureDrawTest, TwoTilesJoinWithoutASeam) {
     const int32_t picture = MakePicture(1000, 300, Distinct);
     // Picture columns 200..839 fill the window; the tiles meet at column 512.
     const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(-200, 100, picture, 0, 0xFFFFFFFF); });
-    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
-        return y >= 100 && y < 400 ? Distinct(x + 200, y - 100) : kBackground;
-    }));
+    EXPECT_TRUE(Matches(frame, 0, 0, 640, 480,
+                        [](int x, int y) { return y >= 100 && y < 400 ? Distinct(x + 200, y - 100) : kBackground; }));
 }
 
 TEST_F(PictureDrawTest, ThePivotLandsOnTheScreenPosition) {
@@ -58,21 +57,37 @@ struct TransformCase {
 TEST_F(PictureDrawTest, ScaleRotationAndMirroringAboutThePivot) {
     const TransformCase cases[] = {
         {"rotate 90 clockwise", DRAW_ROTATE, 1, 1, 90, true, 304, 208, 336, 272,
-         [](float px, float py) { return std::pair{320 - (py - 16), 240 + (px - 32)}; }},
+         [](float px, float py) {
+             return std::pair{320 - (py - 16), 240 + (px - 32)};
+         }},
         {"scale 2 x 0.5", DRAW_SCALE, 2, 0.5f, 0, true, 256, 232, 384, 248,
-         [](float px, float py) { return std::pair{320 + 2 * (px - 32), 240 + 0.5f * (py - 16)}; }},
+         [](float px, float py) {
+             return std::pair{320 + 2 * (px - 32), 240 + 0.5f * (py - 16)};
+         }},
         {"mirrored on both axes is turned", DRAW_SCALE, -1, -1, 0, true, 288, 224, 352, 256,
-         [](float px, float py) { return std::pair{320 - (px - 32), 240 - (py - 16)}; }},
+         [](float px, float py) {
+             return std::pair{320 - (px - 32), 240 - (py - 16)};
+         }},
         {"mirrored on x", DRAW_SCALE, -1, 1, 0, true, 288, 224, 352, 256,
-         [](float px, float py) { return std::pair{320 - (px - 32), 240 + (py - 16)}; }},
+         [](float px, float py) {
+             return std::pair{320 - (px - 32), 240 + (py - 16)};
+         }},
         {"mirrored on y", DRAW_SCALE, 1, -1, 0, true, 288, 224, 352, 256,
-         [](float px, float py) { return std::pair{320 + (px - 32), 240 - (py - 16)}; }},
+         [](float px, float py) {
+             return std::pair{320 + (px - 32), 240 - (py - 16)};
+         }},
         {"mirrored on x, scaled 2 and rotated 90", DRAW_SCALE | DRAW_ROTATE, -2, 1, 90, true, 304, 176, 336, 304,
-         [](float px, float py) { return std::pair{320 - (py - 16), 240 - 2 * (px - 32)}; }},
+         [](float px, float py) {
+             return std::pair{320 - (py - 16), 240 - 2 * (px - 32)};
+         }},
         {"scale without the flag", 0, 2, 2, 0, true, 288, 224, 352, 256,
-         [](float px, float py) { return std::pair{288 + px, 224 + py}; }},
+         [](float px, float py) {
+             return std::pair{288 + px, 224 + py};
+         }},
         {"scale then rotate 180", DRAW_SCALE | DRAW_ROTATE, 2, 1, 180, true, 256, 224, 384, 256,
-         [](float px, float py) { return std::pair{320 - 2 * (px - 32), 240 - (py - 16)}; }},
+         [](float px, float py) {
+             return std::pair{320 - 2 * (px - 32), 240 - (py - 16)};
+         }},
     };
     const int32_t picture = MakePicture(64, 32, Blocks);
     display->SetDrawPivot(32.0f, 16.0f);
@@ -89,8 +104,8 @@ TEST_F(PictureDrawTest, ScaleRotationAndMirroringAboutThePivot) {
             for (int bx = 0; bx < 8; ++bx) {
                 auto [sx, sy] = c.toScreen(bx * 8 + 4.0f, by * 8 + 4.0f);
                 const int x = int(std::floor(sx)), y = int(std::floor(sy));
-                EXPECT_EQ(frame.at(x, y), Blocks(bx * 8, by * 8)) << "block " << bx << ", " << by << " at " << x
-                                                                  << ", " << y;
+                EXPECT_EQ(frame.at(x, y), Blocks(bx * 8, by * 8))
+                    << "block " << bx << ", " << by << " at " << x << ", " << y;
             }
         // Outside the covered rectangle nothing; its corners inside are the picture.
         auto isBackground = [&](int x, int y) { return frame.at(x, y) == kBackground; };
@@ -134,7 +149,8 @@ TEST_F(PictureDrawTest, TintAndBlendModes) {
         return out;
     };
     const Case cases[] = {
-        {"alpha", 0, 0xFFFFFFFF, [&](uint32_t t, uint32_t d) { return mix(t, d, Channel(t, 24), 255 - Channel(t, 24)); }},
+        {"alpha", 0, 0xFFFFFFFF,
+         [&](uint32_t t, uint32_t d) { return mix(t, d, Channel(t, 24), 255 - Channel(t, 24)); }},
         {"red tint", 0, 0xFFFF0000,
          [&](uint32_t t, uint32_t d) { return mix(t & 0xFFFF0000, d, Channel(t, 24), 255 - Channel(t, 24)); }},
         {"half alpha", 0, 0x80FFFFFF,
@@ -158,10 +174,13 @@ TEST_F(PictureDrawTest, TintAndBlendModes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(50, 60, picture, c.flags, c.colour); });
-        EXPECT_TRUE(Matches(frame, 40, 50, 60, 50, [&](int x, int y) {
-            const bool inside = x >= 50 && x < 82 && y >= 60 && y < 84;
-            return inside ? c.result(colour(x - 50, y - 60), kBackground) : kBackground;
-        }, 2, c.name));
+        EXPECT_TRUE(Matches(
+            frame, 40, 50, 60, 50,
+            [&](int x, int y) {
+                const bool inside = x >= 50 && x < 82 && y >= 60 && y < 84;
+                return inside ? c.result(colour(x - 50, y - 60), kBackground) : kBackground;
+            },
+            2, c.name));
     }
 }
 
@@ -206,12 +225,15 @@ TEST_F(PictureDrawTest, PixelCentresSampleTexelCentres) {
         display->SetClipRect(205, 140, 30, 40);
         display->EnableClip(c.clip);
         const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(kX, kY, picture, c.flags, 0xFFFFFFFF); });
-        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
-            const int px = int(std::floor((x - kX + 0.5f) / c.scaleX + kPivotX));
-            const int py = int(std::floor((y - kY + 0.5f) / c.scaleY + kPivotY));
-            const bool inClip = !c.clip || (x >= 205 && x < 235 && y >= 140 && y < 180);
-            return px >= 0 && px < kW && py >= 0 && py < kH && inClip ? Distinct(px, py) : kBackground;
-        }, 0, c.name));
+        EXPECT_TRUE(Matches(
+            frame, 0, 0, 640, 480,
+            [&](int x, int y) {
+                const int px = int(std::floor((x - kX + 0.5f) / c.scaleX + kPivotX));
+                const int py = int(std::floor((y - kY + 0.5f) / c.scaleY + kPivotY));
+                const bool inClip = !c.clip || (x >= 205 && x < 235 && y >= 140 && y < 180);
+                return px >= 0 && px < kW && py >= 0 && py < kH && inClip ? Distinct(px, py) : kBackground;
+            },
+            0, c.name));
     }
 }
 
@@ -248,10 +270,8 @@ TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
         float scaleX, scaleY;
     };
     const Case cases[] = {
-        {"left of the clip", 300, 0, 100, 480, 0, 1, 1},
-        {"below the clip", 0, 0, 640, 50, 0, 1, 1},
-        {"touching the clip's edge", 164, 100, 100, 100, 0, 1, 1},
-        {"all-zero clip", 0, 0, 0, 0, 0, 1, 1},
+        {"left of the clip", 300, 0, 100, 480, 0, 1, 1},           {"below the clip", 0, 0, 640, 50, 0, 1, 1},
+        {"touching the clip's edge", 164, 100, 100, 100, 0, 1, 1}, {"all-zero clip", 0, 0, 0, 0, 0, 1, 1},
         {"rotated, outside", 400, 0, 100, 480, DRAW_ROTATE, 1, 1},
     };
     const int32_t picture = MakePicture(64, 32, Blocks);
@@ -270,24 +290,28 @@ TEST_F(PictureDrawTest, ClippingSkipsTilesOutsideTheRectangle) {
 TEST_F(PictureDrawTest, SixteenBitPicturesShowAfterAFallback) {
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.textureFormats = DefaultTextureFormatsOf(32);
-    for (const softdx::Adapter* machine : {static_cast<const softdx::Adapter*>(nullptr), static_cast<const softdx::Adapter*>(&adapter)}) {
+    for (const softdx::Adapter* machine :
+         {static_cast<const softdx::Adapter*>(nullptr), static_cast<const softdx::Adapter*>(&adapter)}) {
         SCOPED_TRACE(machine ? "32-bit formats only" : "default formats");
         Boot(machine);
         for (ImageFormat format : {IMAGE_ARGB1555, IMAGE_ARGB4444}) {
             ImagePtr image(CreateImage(20, 10, format));
             for (int i = 0; i < 200; ++i) {
                 const uint16_t texel = format == IMAGE_ARGB1555 ? uint16_t(0x8000 | 0x1F << 10 | (i % 32) << 5)
-                                                               : uint16_t(0xF000 | 0xF << 8 | (i % 16) << 4);
+                                                                : uint16_t(0xF000 | 0xF << 8 | (i % 16) << 4);
                 std::memcpy(image->pixels() + 2 * i, &texel, 2);
             }
             const int32_t picture = display->CreatePicture(image.get());
             const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF); });
-            EXPECT_TRUE(Matches(frame, 10, 10, 20, 10, [&](int x, int y) {
-                const int i = (y - 10) * 20 + (x - 10);
-                const uint32_t g = format == IMAGE_ARGB1555 ? uint32_t((i % 32) << 3 | (i % 32) >> 2)
-                                                           : uint32_t((i % 16) * 17);
-                return 0xFFFF0000u | g << 8;
-            }, 1, format == IMAGE_ARGB1555 ? "1555" : "4444"));
+            EXPECT_TRUE(Matches(
+                frame, 10, 10, 20, 10,
+                [&](int x, int y) {
+                    const int i = (y - 10) * 20 + (x - 10);
+                    const uint32_t g =
+                        format == IMAGE_ARGB1555 ? uint32_t((i % 32) << 3 | (i % 32) >> 2) : uint32_t((i % 16) * 17);
+                    return 0xFFFF0000u | g << 8;
+                },
+                1, format == IMAGE_ARGB1555 ? "1555" : "4444"));
             display->ReleasePicture(picture);
         }
     }

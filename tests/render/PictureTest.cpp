@@ -61,8 +61,9 @@ TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
         for (size_t i = 0; i < c.tiles.size(); ++i) {
             const Texture* tile = TextureTable.Find(picture->tiles[i]);
             ASSERT_NE(tile, nullptr) << "tile " << i;
-            const std::array<uint32_t, 6> got = {tile->width, tile->height, uint32_t(tile->offsetX),
-                                                 uint32_t(tile->offsetY), tile->surfaceWidth, tile->surfaceHeight};
+            const std::array<uint32_t, 6> got = {
+                tile->width,        tile->height,       uint32_t(tile->offsetX), uint32_t(tile->offsetY),
+                tile->surfaceWidth, tile->surfaceHeight};
             EXPECT_EQ(got, c.tiles[i]) << "tile " << i;
         }
         DrawFrame([&] { DrawPicture(0, 0, handle, 0, 0xFFFFFFFF); });
@@ -194,11 +195,14 @@ TEST_F(PictureTest, UpdatesReplaceOnlyThePixelsTheImageCovers) {
         }
         display->UpdatePicture(handle, 5, 6, second.get());
         const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(-300, 0, handle, 0, 0xFFFFFFFF); });
-        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
-            const int px = x + 300, py = y;
-            if (py >= 300) return kBackground;
-            return c.changed(px, py) ? 0xFF777777u : Distinct(px, py);
-        }, 0, c.name));
+        EXPECT_TRUE(Matches(
+            frame, 0, 0, 640, 480,
+            [&](int x, int y) {
+                const int px = x + 300, py = y;
+                if (py >= 300) return kBackground;
+                return c.changed(px, py) ? 0xFF777777u : Distinct(px, py);
+            },
+            0, c.name));
         display->ReleasePicture(handle);
     }
 }

@@ -25,10 +25,10 @@ TEST(PixelRect, Intersect) {
     };
     for (const IntersectCase& c : cases) {
         const PixelRect got = Intersect(c.a, c.b);
-        EXPECT_TRUE(Equals(got, c.expected)) << "{" << c.a.x << ", " << c.a.y << ", " << c.a.width << ", "
-                                             << c.a.height << "} and {" << c.b.x << ", " << c.b.y << ", "
-                                             << c.b.width << ", " << c.b.height << "} gave {" << got.x << ", "
-                                             << got.y << ", " << got.width << ", " << got.height << "}";
+        EXPECT_TRUE(Equals(got, c.expected))
+            << "{" << c.a.x << ", " << c.a.y << ", " << c.a.width << ", " << c.a.height << "} and {" << c.b.x << ", "
+            << c.b.y << ", " << c.b.width << ", " << c.b.height << "} gave {" << got.x << ", " << got.y << ", "
+            << got.width << ", " << got.height << "}";
     }
 }
 

@@ -46,7 +46,8 @@ TEST_F(TextureRectTest, ALargerDestinationStretchesTheTexels) {
 
 TEST_F(TextureRectTest, TheColourTintsTheTexels) {
     const softdx::Frame frame = DrawFrame([&] { DrawTextureRect(*texture, 10, 10, 8, 8, 0, 0, 8, 8, 0xFF00FF00); });
-    EXPECT_TRUE(Matches(frame, 10, 10, 8, 8, [](int x, int y) { return Distinct(x - 10, y - 10) & 0xFF00FF00; }, 1));
+    EXPECT_TRUE(Matches(
+        frame, 10, 10, 8, 8, [](int x, int y) { return Distinct(x - 10, y - 10) & 0xFF00FF00; }, 1));
 }
 
 // Glyph-sized quads against a clip rectangle: whatever part of the glyph lies
@@ -72,11 +73,14 @@ TEST_F(TextureRectTest, ClippingShowsExactlyTheTexelsInside) {
         SCOPED_TRACE(c.name);
         const softdx::Frame frame =
             DrawFrame([&] { DrawTextureRect(*texture, c.dx, c.dy, 12, 12, 24, 12, 12, 12, 0xFFFFFFFF); });
-        EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [&](int x, int y) {
-            const bool glyph = x >= c.dx && x < c.dx + 12 && y >= c.dy && y < c.dy + 12;
-            const bool inClip = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
-            return glyph && inClip ? Distinct(x - c.dx + 24, y - c.dy + 12) : kBackground;
-        }, 0, c.name));
+        EXPECT_TRUE(Matches(
+            frame, 0, 0, 640, 480,
+            [&](int x, int y) {
+                const bool glyph = x >= c.dx && x < c.dx + 12 && y >= c.dy && y < c.dy + 12;
+                const bool inClip = x >= clip.x && x < clip.x + clip.width && y >= clip.y && y < clip.y + clip.height;
+                return glyph && inClip ? Distinct(x - c.dx + 24, y - c.dy + 12) : kBackground;
+            },
+            0, c.name));
     }
 }
 

@@ -8,8 +8,13 @@
 
 namespace {
 
-class DrawingTest : public PlatformTest {
+class DrawingTest : public PlatformTest, public ::testing::WithParamInterface<int> {
 protected:
+    void SetUp() override {
+        PlatformTest::SetUp();
+        softdx::SetThreadCount(GetParam());
+    }
+    void TearDown() override { softdx::SetThreadCount(0); }
     void SetUpDevice(int width = 200, int height = 100) {
         OpenWindowed();
         target = Offscreen(width, height);
@@ -37,12 +42,26 @@ protected:
         }
         ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, 0), D3D_OK);
     }
+    // A textured quad, texture only, over [l, r) x [t, b) (blending off).
+    void TexturedQuad(IDirectDrawSurface4* surface, float l, float t, float r, float b) {
+        IDirect3DTexture2* texture = nullptr;
+        ASSERT_EQ(surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        Quad(l, t, r, b, 0xFFFFFFFF);
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+        texture->Release();
+    }
+    uint32_t At(int x, int y) { return softdx::CaptureSurface(target).at(x, y); }
     IDirectDrawSurface4* target = nullptr;
     IDirect3DDevice3* device = nullptr;
     IDirect3DViewport3* viewport = nullptr;
 };
 
-TEST_F(DrawingTest, SkippingPixelsAcceptsEveryCallAndDrawsNothing) {
+uint32_t Red(int, int) { return 0xFFFF0000u; }
+uint32_t Blue(int, int) { return 0xFF0000FFu; }
+
+TEST_P(DrawingTest, SkippingPixelsAcceptsEveryCallAndDrawsNothing) {
     SetUpDevice();
     Clear(0xFF112233);
     softdx::SetSkipPixels(true);
@@ -59,5 +78,105 @@ TEST_F(DrawingTest, SkippingPixelsAcceptsEveryCallAndDrawsNothing) {
     ASSERT_EQ(device->EndScene(), D3D_OK);
     EXPECT_EQ(softdx::CaptureSurface(target).at(20, 20), 0xFFFF0000u);
 }
+
+// What a program reads of the target mid-frame (Lock, a capture) holds every draw
+// made before, and nothing waits for EndScene.
+TEST_P(DrawingTest, ReadsOfTheTargetSeeEverythingDrawnBefore) {
+    SetUpDevice();
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    Quad(10, 10, 30, 30, 0xFF00FF00);
+    DDSURFACEDESC2 desc = Desc(0, 0);
+    ASSERT_EQ(target->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), D3D_OK);
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(desc.lpSurface) + 20 * desc.lPitch);
+    EXPECT_EQ(row[20] & 0xFFFFFF, 0x00FF00u) << "Lock";
+    row[21] = 0xFF123456;  // written by the program between two draws
+    ASSERT_EQ(target->Unlock(nullptr), DD_OK);
+    Quad(25, 10, 40, 30, 0xFF0000FF);
+    EXPECT_EQ(At(21, 20), 0xFF123456u) << "a later draw must not run before the program's write";
+    EXPECT_EQ(At(30, 20), 0xFF0000FFu) << "a capture before EndScene";
+    EXPECT_EQ(At(24, 20), 0xFF00FF00u);
+    Quad(0, 0, 5, 5, 0xFFFFFFFF);
+    // A blit from the target reads it too.
+    IDirectDrawSurface4* copy = Offscreen(200, 100, DDSCAPS_OFFSCREENPLAIN);
+    ASSERT_EQ(copy->Blt(nullptr, target, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(softdx::CaptureSurface(copy).at(2, 2), 0xFFFFFFFFu) << "Blt from the target";
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    copy->Release();
+}
+
+// The glyph cache's case: a texture's cells change between two draws that sample
+// it in one frame. Each draw shows the texture as it was when the draw was made.
+TEST_P(DrawingTest, ATextureChangedBetweenDrawsIsSampledAsEachDrawSawIt) {
+    SetUpDevice();
+    IDirectDrawSurface4* atlas = Texture(8, 8, kArgb8888);
+    Paint(atlas, Red);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    TexturedQuad(atlas, 0, 0, 8, 8);
+    Paint(atlas, Blue);  // Lock, write, Unlock
+    TexturedQuad(atlas, 10, 0, 18, 8);
+    // Blitting into a sampled texture changes it too.
+    IDirectDrawSurface4* green = Offscreen(8, 8, DDSCAPS_OFFSCREENPLAIN);
+    Paint(green, [](int, int) { return 0xFF00FF00u; });
+    TexturedQuad(atlas, 20, 0, 28, 8);
+    ASSERT_EQ(atlas->Blt(nullptr, green, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    TexturedQuad(atlas, 30, 0, 38, 8);
+    // And a texture released while a draw still samples it was sampled before it went.
+    TexturedQuad(atlas, 40, 0, 48, 8);
+    EXPECT_EQ(atlas->Release(), 0u);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(At(4, 4), 0xFFFF0000u);
+    EXPECT_EQ(At(14, 4), 0xFF0000FFu);
+    EXPECT_EQ(At(24, 4), 0xFF0000FFu);
+    EXPECT_EQ(At(34, 4), 0xFF00FF00u);
+    EXPECT_EQ(At(44, 4), 0xFF00FF00u);
+    green->Release();
+}
+
+// Loss, restore, flips and the release of the device settle what is pending first.
+TEST_P(DrawingTest, LossFlipAndReleaseDrawWhatWasRecordedFirst) {
+    OpenFullScreen();
+    IDirectDrawSurface4* front = FlipChain();
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    ASSERT_EQ(front->GetAttachedSurface(&caps, &target), DD_OK);
+    device = Device(target);
+    ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), D3D_OK);
+    ASSERT_EQ(device->AddViewport(viewport), D3D_OK);
+    D3DVIEWPORT2 data{sizeof(D3DVIEWPORT2), 0, 0, 1024, 768, -1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 1.0f};
+    ASSERT_EQ(viewport->SetViewport2(&data), D3D_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    Quad(100, 100, 300, 200, 0xFFFFFF00);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    ASSERT_EQ(front->Flip(nullptr, DDFLIP_WAIT), DD_OK);
+    EXPECT_EQ(softdx::CaptureScreen().at(150, 150), 0xFFFFFF00u) << "the flipped frame";
+
+    // Drawn, then lost: on restore the surface holds the restored colour, and
+    // the draw made before the loss never lands on it afterwards.
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Quad(0, 0, 50, 50, 0xFF00FFFF);
+    softdx::LoseSurfaces();
+    ASSERT_EQ(dd4->RestoreAllSurfaces(), DD_OK);
+    const uint32_t restored = At(10, 10);
+    EXPECT_NE(restored, 0xFF00FFFFu);
+    EXPECT_EQ(At(400, 400), restored);
+    Quad(0, 0, 50, 50, 0xFF00FFFF);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+
+    // Released with a draw pending: the draw is made.
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Quad(500, 500, 600, 600, 0xFFFF00FF);
+    viewport->Release();
+    EXPECT_EQ(device->Release(), 0u);
+    device = nullptr;
+    EXPECT_EQ(At(550, 550), 0xFFFF00FFu);
+    EXPECT_EQ(At(10, 10), 0xFF00FFFFu);
+    target->Release();
+    EXPECT_EQ(front->Release(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, DrawingTest, ::testing::Values(1, 2, 8),
+                         [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
 }  // namespace

@@ -18,10 +18,10 @@ namespace {
 
 // A glyph run in arrays of its own.
 struct LocalRun {
-    uint32_t codes[GLYPH_STRING_MAX + 1] = {};
+    uint32_t codes[kGlyphStringMax + 1] = {};
     int32_t count = -1;
-    GlyphCell* cells[GLYPH_STRING_MAX] = {};
-    GlyphQuad quads[GLYPH_STRING_MAX] = {};
+    GlyphCell* cells[kGlyphStringMax] = {};
+    GlyphQuad quads[kGlyphStringMax] = {};
     GlyphRun run{codes, count, cells, quads};
 
     std::vector<uint32_t> Codes() const { return {codes, codes + count}; }

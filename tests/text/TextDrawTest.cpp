@@ -176,11 +176,11 @@ TEST_F(TextTest, A256ByteTextWithoutItsZeroIsNotReadPast) {
     auto* map = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(map, MAP_FAILED);
     ASSERT_EQ(mprotect(map + page, page, PROT_NONE), 0);
-    char* text = map + page - GLYPH_STRING_MAX;
-    std::memset(text, 'i', GLYPH_STRING_MAX);
+    char* text = map + page - kGlyphStringMax;
+    std::memset(text, 'i', kGlyphStringMax);
     StartTrace();
     DrawFrame([&] { EXPECT_EQ(display->DrawText(0, 0, text, kWhite, 12), 0); });
-    EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), GLYPH_STRING_MAX);
+    EXPECT_EQ(Count("IDirect3DDevice3::DrawPrimitive"), kGlyphStringMax);
     munmap(map, 2 * page);
 }
 

@@ -93,4 +93,14 @@ SOFTDX_API void ForceGeneralPath(bool on);
 // Off after ResetPlatform.
 SOFTDX_API void SetSkipPixels(bool on);
 
+// How many threads draw, the caller's included. With more than one, a render
+// target records its draws and clears and draws them in screen tiles on that many
+// threads when anything reads the target or changes what they read (Lock, Blt,
+// Flip, captures, the present callback, loss, release, a Lock of a texture they
+// sample); the pixels are the same for every count. 1 draws each call at once.
+// n <= 0: the default, SOFTDX_THREADS if set, else the hardware's threads capped
+// at 8. Kept across ResetPlatform.
+SOFTDX_API void SetThreadCount(int n);
+SOFTDX_API int ThreadCount();
+
 }  // namespace softdx

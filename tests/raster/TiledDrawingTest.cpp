@@ -1,0 +1,107 @@
+// Drawing recorded into a command list and drawn in tiles on threads must give
+// the pixels of drawing each call at once, for every thread count, on the fast
+// paths and the general path; and a full list flushes itself without losing order.
+#include <gtest/gtest.h>
+
+#include "raster/CommandList.h"
+#include "raster/RandomScene.h"
+#include "raster/ThreadPool.h"
+
+using namespace rastertest;
+namespace r = softdx::raster;
+
+namespace {
+
+// The scene drawn at once, and recorded with clears between draws now and then.
+void Immediate(uint32_t seed, Canvas& c, const SceneTextures& tex, int draws) {
+    int i = 0;
+    RandomScene(seed, c.view.width, c.view.height, tex, draws,
+                [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v, size_t n) {
+                    if (++i % 50 == 0) r::Fill(c.view, {i % 40, i % 30, i % 40 + 100, i % 30 + 70}, 0xFF000000u | i);
+                    r::DrawPrimitive(c.view, s, t, v, n);
+                });
+}
+void Recorded(uint32_t seed, Canvas& c, const SceneTextures& tex, int draws, r::CommandList& list) {
+    int i = 0;
+    RandomScene(seed, c.view.width, c.view.height, tex, draws,
+                [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v, size_t n) {
+                    if (++i % 50 == 0) list.Fill(c.view, {i % 40, i % 30, i % 40 + 100, i % 30 + 70}, 0xFF000000u | i);
+                    list.Draw(c.view, s, t, v, n);
+                });
+    list.Flush();
+}
+
+TEST(TiledDrawing, EveryThreadCountGivesThePixelsOfDrawingAtOnce) {
+    const SceneTextures textures(11);
+    r::CommandList list;
+    for (bool general : {false, true}) {
+        r::SetForceGeneral(general);
+        for (Format format : {Format::X8R8G8B8, Format::R5G6B5}) {
+            for (uint32_t seed = 1; seed <= 3; ++seed) {
+                const int W = 333, H = 201;  // tiles cut at the right and bottom edges
+                Canvas once = RandomCanvas(seed, W, H, format);
+                r::SetThreadCount(1);
+                Immediate(seed, once, textures, 400);
+                for (int threads : {1, 2, 3, 8, 16}) {
+                    r::SetThreadCount(threads);
+                    Canvas tiled = RandomCanvas(seed, W, H, format);
+                    Recorded(seed, tiled, textures, 400, list);
+                    EXPECT_EQ(FirstDifference(once, tiled), "") << threads << " threads, seed " << seed << ", format "
+                                                                << int(format) << (general ? ", general" : ", fast");
+                }
+            }
+        }
+    }
+    r::SetForceGeneral(false);
+    r::SetThreadCount(0);
+}
+
+// Sprites by the thousand overflow the command and vertex bounds: the list draws
+// what it holds and goes on, in order; a draw bigger than the arena is drawn from
+// the caller's vertices.
+TEST(TiledDrawing, FullListsFlushAndKeepTheOrder) {
+    r::SetThreadCount(4);
+    Canvas once(200, 150), tiled(200, 150);
+    r::DrawState s = Untextured();
+    s.alphaBlendEnable = true;
+    s.srcBlend = D3DBLEND_SRCALPHA;
+    s.destBlend = D3DBLEND_INVSRCALPHA;
+    r::CommandList list;
+    SceneRng rng{5};
+    D3DTLVERTEX q[4];
+    for (size_t i = 0; i < r::kMaxCommands + 500; ++i) {
+        const float x = float(rng.below(190)), y = float(rng.below(140));
+        StripQuad(q, x, y, x + 10, y + 10, rng.next(), 0, 0, 1, 1);
+        r::DrawPrimitive(once.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+        list.Draw(tiled.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+    }
+    std::vector<D3DTLVERTEX> many;
+    for (size_t i = 0; i < r::kArenaVertices / 3 + 10; ++i) {
+        const float x = float(rng.below(190)), y = float(rng.below(140));
+        const uint32_t c = rng.next();
+        many.push_back(V(x, y, c));
+        many.push_back(V(x + 8, y, c));
+        many.push_back(V(x, y + 8, c));
+    }
+    r::DrawPrimitive(once.view, s, D3DPT_TRIANGLELIST, many.data(), many.size());
+    list.Draw(tiled.view, s, D3DPT_TRIANGLELIST, many.data(), many.size());
+    StripQuad(q, 0, 0, 50, 50, 0x80FFFFFF, 0, 0, 1, 1);
+    r::DrawPrimitive(once.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+    list.Draw(tiled.view, s, D3DPT_TRIANGLESTRIP, q, 4);
+    list.Flush();
+    EXPECT_EQ(FirstDifference(once, tiled), "");
+    r::SetThreadCount(0);
+}
+
+TEST(TiledDrawing, ThreadCountComesFromTheEnvironmentAndIsCapped) {
+    // SOFTDX_THREADS is read as the default; a test process cannot rely on its
+    // absence, so only the shape of the answer is checked here.
+    EXPECT_GE(r::DefaultThreadCount(), 1);
+    EXPECT_LE(r::DefaultThreadCount(), r::kMaxThreads);
+    r::SetThreadCount(1000);
+    EXPECT_EQ(r::ThreadCount(), r::kMaxThreads);
+    r::SetThreadCount(0);
+    EXPECT_EQ(r::ThreadCount(), r::DefaultThreadCount());
+}
+
+}  // namespace
