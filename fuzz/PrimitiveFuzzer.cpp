@@ -10,10 +10,11 @@
 //
 // Input: what to do (1 byte: bits 0-1 target format, 2-3 texture, 4 outside a
 // scene, 5 lose and restore the surfaces first, 6 keep the states of the last
-// input, 7 bind the surface that is no texture), the number of states (1 byte), each state (1 byte which, 4 bytes value),
-// the primitive type (1 byte), the vertex format and flags (1 byte each), the
-// target's fill (4 bytes), then vertices: a byte saying how each field is read
-// (bit 0 raw x and y, bit 1 raw z and rhw, bit 2 raw u and v) and the fields.
+// input, 7 bind the surface that is no texture), the number of states (1 byte),
+// each state (1 byte which, 4 bytes value), the primitive type (1 byte), the
+// vertex format and flags (1 byte each), the targets' fill (4 bytes), then
+// vertices: a byte saying how each field is read (bit 0 raw x and y, bit 1 raw z
+// and rhw, bit 2 raw u and v, bit 3 a specular colour) and the fields.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
