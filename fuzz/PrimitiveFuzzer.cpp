@@ -92,7 +92,8 @@ struct Road {
     int threads;
     const char* name;
 };
-constexpr Road kRoadList[kRoads] = {{false, 4, "fast, tiled"}, {true, 4, "general, tiled"}, {false, 1, "fast, at once"}};
+constexpr Road kRoadList[kRoads] = {
+    {false, 4, "fast, tiled"}, {true, 4, "general, tiled"}, {false, 1, "fast, at once"}};
 struct Pair {
     IDirectDrawSurface4* target[kRoads] = {};
     IDirect3DDevice3* device[kRoads] = {};
@@ -123,17 +124,20 @@ void Boot() {
                                             Format(DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0)};
     for (int p = 0; p < 3; ++p)
         for (int i = 0; i < kRoads; ++i) {
-            DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
-                                       DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY, kWidth, kHeight);
+            DDSURFACEDESC2 desc =
+                Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT,
+                     DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY, kWidth, kHeight);
             desc.ddpfPixelFormat = targetFormats[p];
             pairs[p].target[i] = MakeSurface(desc);
             if (d3d->CreateDevice(IID_IDirect3DHALDevice, pairs[p].target[i], &pairs[p].device[i], nullptr) != D3D_OK)
                 Fail("no device");
         }
-    struct { DDPIXELFORMAT format; DWORD width, height; } const kinds[3] = {
-        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 16, 16},
-        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 4},
-        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000), 1, 2}};
+    struct {
+        DDPIXELFORMAT format;
+        DWORD width, height;
+    } const kinds[3] = {{Format(DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 16, 16},
+                        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 4},
+                        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000), 1, 2}};
     for (int t = 0; t < 3; ++t) {
         DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE,
                                    kinds[t].width, kinds[t].height);
@@ -155,17 +159,28 @@ struct StateName {
     DWORD id;
 };
 constexpr StateName kStates[] = {
-    {true, D3DRENDERSTATE_CULLMODE},        {true, D3DRENDERSTATE_SHADEMODE},
-    {true, D3DRENDERSTATE_ALPHABLENDENABLE}, {true, D3DRENDERSTATE_SRCBLEND},
-    {true, D3DRENDERSTATE_DESTBLEND},       {true, D3DRENDERSTATE_LASTPIXEL},
-    {true, D3DRENDERSTATE_SPECULARENABLE},  {true, D3DRENDERSTATE_TEXTUREFACTOR},
-    {true, D3DRENDERSTATE_TEXTUREMAPBLEND}, {true, D3DRENDERSTATE_FILLMODE},
-    {true, D3DRENDERSTATE_DITHERENABLE},    {true, D3DRENDERSTATE_ZENABLE},
-    {false, D3DTSS_COLOROP},                {false, D3DTSS_COLORARG1},
-    {false, D3DTSS_COLORARG2},              {false, D3DTSS_ALPHAOP},
-    {false, D3DTSS_ALPHAARG1},              {false, D3DTSS_ALPHAARG2},
-    {false, D3DTSS_ADDRESSU},               {false, D3DTSS_ADDRESSV},
-    {false, D3DTSS_MAGFILTER},              {false, D3DTSS_MINFILTER},
+    {true, D3DRENDERSTATE_CULLMODE},
+    {true, D3DRENDERSTATE_SHADEMODE},
+    {true, D3DRENDERSTATE_ALPHABLENDENABLE},
+    {true, D3DRENDERSTATE_SRCBLEND},
+    {true, D3DRENDERSTATE_DESTBLEND},
+    {true, D3DRENDERSTATE_LASTPIXEL},
+    {true, D3DRENDERSTATE_SPECULARENABLE},
+    {true, D3DRENDERSTATE_TEXTUREFACTOR},
+    {true, D3DRENDERSTATE_TEXTUREMAPBLEND},
+    {true, D3DRENDERSTATE_FILLMODE},
+    {true, D3DRENDERSTATE_DITHERENABLE},
+    {true, D3DRENDERSTATE_ZENABLE},
+    {false, D3DTSS_COLOROP},
+    {false, D3DTSS_COLORARG1},
+    {false, D3DTSS_COLORARG2},
+    {false, D3DTSS_ALPHAOP},
+    {false, D3DTSS_ALPHAARG1},
+    {false, D3DTSS_ALPHAARG2},
+    {false, D3DTSS_ADDRESSU},
+    {false, D3DTSS_ADDRESSV},
+    {false, D3DTSS_MAGFILTER},
+    {false, D3DTSS_MINFILTER},
 };
 constexpr int kStateCount = int(sizeof kStates / sizeof kStates[0]);
 
@@ -177,7 +192,9 @@ float RawFloat(FuzzInput& in) {
 }
 
 // Coordinates a host draws at: -128 to 128 in sixteenths of a pixel.
-float TameCoordinate(FuzzInput& in) { return float(in.Take<int16_t>() % 4096) / 16.0f; }
+float TameCoordinate(FuzzInput& in) {
+    return float(in.Take<int16_t>() % 4096) / 16.0f;
+}
 
 // Where the roads must give the same pixels: every position finite and within
 // 2^15 pixels of the target. Beyond that a line's or triangle's edges are
@@ -233,10 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint32_t value = in.Take<uint32_t>();
         if (!(value & 0x80000000u)) value %= 16;
         for (IDirect3DDevice3* device : pair.device) {
-            if (state.render)
-                device->SetRenderState(D3DRENDERSTATETYPE(state.id), value);
-            else
-                device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(state.id), value);
+            if (state.render) device->SetRenderState(D3DRENDERSTATETYPE(state.id), value);
+            else device->SetTextureStageState(0, D3DTEXTURESTAGESTATETYPE(state.id), value);
         }
     }
     const uint8_t typeByte = in.Take<uint8_t>();
@@ -298,8 +313,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int y = 0; y < first.height; ++y)
             for (int x = 0; x < first.width; ++x)
                 if (first.at(x, y) != other.at(x, y)) {
-                    std::fprintf(stderr, "pixel (%d, %d): %s %08X, %s %08X\n", x, y, kRoadList[0].name,
-                                 first.at(x, y), kRoadList[i].name, other.at(x, y));
+                    std::fprintf(stderr, "pixel (%d, %d): %s %08X, %s %08X\n", x, y, kRoadList[0].name, first.at(x, y),
+                                 kRoadList[i].name, other.at(x, y));
                     Fail("two roads to the pixels drew different pixels");
                 }
     }
