@@ -280,6 +280,7 @@ int Soak::Run() {
     bool leftOver = false;
     for (long frame = 1; frame <= options_.frames; ++frame) {
         Frame(frame);
+        if (frame % 10000 == 0) std::printf("soak: frame %ld, resident %.1f MB\n", frame, ResidentMegabytes());
         if (frame % options_.loseEvery == 0) softdx::LoseSurfaces();
         if (frame % options_.reopenEvery == 0) {
             const bool closed = Close();
@@ -292,7 +293,6 @@ int Soak::Run() {
         }
         if (frame == options_.warmUp) baseline = ResidentMegabytes();
         if (frame > options_.warmUp && frame % 100 == 0) peak = std::max(peak, ResidentMegabytes());
-        if (frame % 10000 == 0) std::printf("soak: frame %ld, resident %.1f MB\n", frame, ResidentMegabytes());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool closed = Close();
