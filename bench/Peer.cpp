@@ -5,6 +5,7 @@ namespace bench {
 
 std::vector<std::unique_ptr<Peer>> AllPeers() {
     std::vector<std::unique_ptr<Peer>> p;
+    p.push_back(MakeDisplayPeer());
     p.push_back(MakeSoftdxPeer());
     p.push_back(MakeRasterPeer());
     p.push_back(MakePixmanPeer());

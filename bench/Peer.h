@@ -20,10 +20,14 @@ public:
     virtual std::vector<uint32_t> Pixels() = 0;  // the target after the last frame, 0x00RRGGBB
 };
 
+std::unique_ptr<Peer> MakeDisplayPeer();  // IDisplay (the module) on softdx
 std::unique_ptr<Peer> MakeSoftdxPeer();   // IDirect3DDevice3 on softdx
 std::unique_ptr<Peer> MakeRasterPeer();   // softdx's rasterizer called directly
 std::unique_ptr<Peer> MakePixmanPeer();
 std::unique_ptr<Peer> MakeSdlPeer();
 std::vector<std::unique_ptr<Peer>> AllPeers();
+
+// The one softdx machine the softdx peers share (a fresh one at first use).
+void EnsureMachine();
 
 }  // namespace bench

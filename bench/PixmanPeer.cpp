@@ -62,7 +62,7 @@ public:
         for (auto* i : {dst_, backImg_, bg_, maskA8_, mask4444_, mask8888_}) pixman_image_unref(i);
     }
     const char* Name() const override { return "pixman"; }
-    bool Supports(Scene s) const override { return s != Scene::S6b; }  // no line primitive
+    bool Supports(Scene s) const override { return s != Scene::S6b && s != Scene::Game; }  // no line primitive
     void Prepare(Scene s) override {
         const bool bilinear = s == Scene::S2Bilinear;
         for (auto* i : cells64_) pixman_image_set_filter(i, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);

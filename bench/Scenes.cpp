@@ -193,13 +193,14 @@ const char* SceneName(Scene s) {
     case Scene::S5: return "S5 bg+present";
     case Scene::S6a: return "S6a rects";
     case Scene::S6b: return "S6b lines";
+    case Scene::Game: return "game frame";
     }
     return "?";
 }
 
 std::vector<Scene> AllScenes() {
     return {Scene::S0, Scene::S1, Scene::S2Nearest, Scene::S2Bilinear, Scene::S3, Scene::S4A8,
-            Scene::S4_4444, Scene::S4_8888, Scene::S5, Scene::S6a, Scene::S6b};
+            Scene::S4_4444, Scene::S4_8888, Scene::S5, Scene::S6a, Scene::S6b, Scene::Game};
 }
 
 uint32_t Premultiply(uint32_t c) {

@@ -33,7 +33,9 @@ const SceneData& Data();  // built once
 // FNV-1a 64 of the inputs, named as in the published list; "" when all match.
 std::string CheckFingerprints();
 
-enum class Scene { S0, S1, S2Nearest, S2Bilinear, S3, S4A8, S4_4444, S4_8888, S5, S6a, S6b };
+// Game: a whole game frame of our own (background, sprites, rotated and additive
+// ones, HUD primitives, text at two sizes), drawn only through the display.
+enum class Scene { S0, S1, S2Nearest, S2Bilinear, S3, S4A8, S4_4444, S4_8888, S5, S6a, S6b, Game };
 const char* SceneName(Scene s);
 std::vector<Scene> AllScenes();
 

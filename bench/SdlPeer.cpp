@@ -44,7 +44,7 @@ public:
         SDL_FreeSurface(frontSurface_);
     }
     const char* Name() const override { return "sdl2-sw"; }
-    bool Supports(Scene s) const override { return s != Scene::S4A8; }  // no 8-bit alpha texture
+    bool Supports(Scene s) const override { return s != Scene::S4A8 && s != Scene::Game; }  // no 8-bit alpha texture
     void Prepare(Scene s) override {
         SDL_SetTextureBlendMode(sheet32_, s == Scene::S3 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_SetTextureBlendMode(sheet64_, SDL_BLENDMODE_BLEND);

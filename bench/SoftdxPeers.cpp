@@ -138,7 +138,7 @@ void RunFrame(Sink& k, Scene scene) {
     }
 }
 
-bool Supported(Scene s) { return s != Scene::S4A8; }  // no 8-bit alpha texture format in Direct3D 3
+bool Supported(Scene s) { return s != Scene::S4A8 && s != Scene::Game; }  // no 8-bit alpha texture format in Direct3D 3
 
 // Texel data as the scene's textures, in the peer's formats.
 std::vector<uint8_t> TextureBytes(int which, Scene scene, int* w, int* h, r::Format* f) {
@@ -270,7 +270,7 @@ void Upload(IDirectDrawSurface4* s, const uint8_t* bytes, int rowBytes, int rows
 class SoftdxPeer : public Peer, Sink {
 public:
     SoftdxPeer() {
-        softdx::ResetPlatform({1024, 768, 32});
+        EnsureMachine();
         HWND window = softdx::CreateHostWindow(0, 0, kWidth, kHeight);
         DirectDrawCreate(nullptr, &dd_, nullptr);
         dd_->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&dd4_));
@@ -317,6 +317,9 @@ public:
         device_->BeginScene();
         RunFrame(*this, s);
         device_->EndScene();
+        // Lock reads the target, so what was recorded is drawn within the frame.
+        DDSURFACEDESC2 d = Desc(0, 0, 0, 0);
+        if (back_->Lock(nullptr, &d, DDLOCK_WAIT, nullptr) == DD_OK) back_->Unlock(nullptr);
     }
     std::vector<uint32_t> Pixels() override {
         softdx::Frame f = softdx::CaptureSurface(scene_ == Scene::S5 ? front_ : back_);
@@ -380,6 +383,13 @@ private:
 };
 
 }  // namespace
+
+void EnsureMachine() {
+    static bool booted = false;
+    if (booted) return;
+    softdx::ResetPlatform({1024, 768, 32});
+    booted = true;
+}
 
 std::unique_ptr<Peer> MakeSoftdxPeer() { return std::make_unique<SoftdxPeer>(); }
 std::unique_ptr<Peer> MakeRasterPeer() { return std::make_unique<RasterPeer>(); }

@@ -1,6 +1,14 @@
-# Installation: the module, softdx, the hostkit libraries, the public headers, a CMake
-# package giving d3ddisplay::d3ddisplay, d3ddisplay::softdx and d3ddisplay::<hostkit
-# library>, and a pkg-config file for each library.
+# Installation. On Linux: the module, softdx, the hostkit libraries, the public
+# headers, a CMake package giving d3ddisplay::d3ddisplay, d3ddisplay::softdx and
+# d3ddisplay::<hostkit library>, and a pkg-config file for each library.
+# On Windows: the release folder a game developer unpacks (the DLL, its import
+# library, the headers, res\, the demo, LICENSE, README-windows.txt), packed as
+# d3ddisplay-<version>-win32.zip or -win64.zip by the `package` target (CPack).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-release.cmake)
+  return()
+endif()
+
 include(CMakePackageConfigHelpers)
 
 install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
@@ -20,9 +28,11 @@ install(TARGETS ${D3D_INSTALLED_TARGETS} EXPORT d3ddisplayTargets
 install(EXPORT d3ddisplayTargets NAMESPACE d3ddisplay::
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
 
+set(D3D_RES_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
 configure_package_config_file(cmake/d3ddisplayConfig.cmake.in
   ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake
-  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
+  INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay
+  PATH_VARS D3D_RES_INSTALL_DIR CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
@@ -41,7 +51,7 @@ endforeach()
 # The font sheets a host runs with, with the licences of the fonts they come
 # from. The module looks for res/ under the host's working folder first, then
 # here, found from the folder the library lies in (text/SheetFile.cpp).
-install(DIRECTORY res/ DESTINATION ${CMAKE_INSTALL_DATADIR}/d3ddisplay/res)
+install(DIRECTORY res/ DESTINATION ${D3D_RES_INSTALL_DIR})
 file(RELATIVE_PATH D3D_SHEETS_FROM_LIBRARY ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/d3ddisplay/res)
 set_property(SOURCE text/SheetFile.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS "D3D_SHEETS_FROM_LIBRARY=\"${D3D_SHEETS_FROM_LIBRARY}\"")

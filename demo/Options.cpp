@@ -13,8 +13,8 @@ namespace {
 
 constexpr const char* kUsage = R"(Usage: d3ddisplay-demo [OPTION]...
 Runs the demo: a small game scene drawn by d3ddisplay on softdx, the software DirectX 6. Without --window
-it runs headless and writes its last frame as a PNG. Run it from the project root: it reads res/ (the font
-sheets) and demo/assets/ (its pictures) from the current folder.
+it runs headless and writes its last frame as a PNG. Run it from the project root: it reads its pictures
+from demo/assets/ there, and the display its font sheets from res/ (or from beside the installed library).
 
   --frames N          frames to draw (default: 120; with --window, until Escape or closing the window,
                       and with --frames the last frame stays up until then)
@@ -59,7 +59,8 @@ bool ParseDesktop(const std::string& text, DemoOptions& o) {
     const size_t x1 = text.find('x'), x2 = text.find('x', x1 == std::string::npos ? x1 : x1 + 1);
     if (x1 == std::string::npos || x2 == std::string::npos) return false;
     int width = 0, height = 0, bits = 0;
-    if (!ParseNumber(text.substr(0, x1), 320, 8192, width) || !ParseNumber(text.substr(x1 + 1, x2 - x1 - 1), 200, 8192, height) ||
+    if (!ParseNumber(text.substr(0, x1), 320, 8192, width) ||
+        !ParseNumber(text.substr(x1 + 1, x2 - x1 - 1), 200, 8192, height) ||
         !ParseNumber(text.substr(x2 + 1), 16, 32, bits) || (bits != 16 && bits != 32))
         return false;
     o.desktopWidth = width, o.desktopHeight = height, o.desktopBits = bits;
@@ -91,7 +92,8 @@ int ParseDemoOptions(int argc, char** argv, DemoOptions& o) {
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
             arg.resize(eq);
-            if (arg == "--window" || arg == "--fullscreen" || arg == "--smooth" || arg == "--help" || arg == "--version")
+            if (arg == "--window" || arg == "--fullscreen" || arg == "--smooth" || arg == "--help" ||
+                arg == "--version")
                 return UsageError("option " + arg + " takes no value");
         } else if (takesValue) {
             if (i + 1 >= argc) return UsageError("option " + arg + " needs a value");
@@ -125,7 +127,8 @@ int ParseDemoOptions(int argc, char** argv, DemoOptions& o) {
                 return UsageError("--mode must be 0, 1, 2 or a side of 64 to 8192 pixels, not '" + value + "'");
         } else if (arg == "--desktop") {
             if (!ParseDesktop(value, o))
-                return UsageError("--desktop must be WIDTHxHEIGHTxBITS (320x200 and up, 16 or 32 bits), not '" + value + "'");
+                return UsageError("--desktop must be WIDTHxHEIGHTxBITS (320x200 and up, 16 or 32 bits), not '" + value +
+                                  "'");
         } else if (arg == "--lose-every") {
             if (!ParseNumber(value, 1, 100000000, o.loseEvery))
                 return UsageError("--lose-every must be a whole number of at least 1, not '" + value + "'");
@@ -141,7 +144,7 @@ int ParseDemoOptions(int argc, char** argv, DemoOptions& o) {
     ModeSize(o.mode, width, height);
     if (width > o.desktopWidth || height > o.desktopHeight)
         return UsageError("the screen of --mode " + std::to_string(o.mode) + " (" + std::to_string(width) + " x " +
-                          std::to_string(height) + ") does not fit the desktop (" + std::to_string(o.desktopWidth) + " x " +
-                          std::to_string(o.desktopHeight) + ")");
+                          std::to_string(height) + ") does not fit the desktop (" + std::to_string(o.desktopWidth) +
+                          " x " + std::to_string(o.desktopHeight) + ")");
     return -1;
 }

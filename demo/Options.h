@@ -4,17 +4,17 @@
 #include <string>
 
 struct DemoOptions {
-    int frames = 0;              // 0: the default (120 headless, until closed in a window)
+    int frames = 0;  // 0: the default (120 headless, until closed in a window)
     std::string out = "out";
     int every = 0;               // write every K-th frame too; 0: only the last
     std::string scene = "game";  // game, pictures, text
     bool window = false;
     bool fullscreen = false;
-    int mode = 1;                // the display's mode code
+    int mode = 1;  // the display's mode code
     int desktopWidth = 1024, desktopHeight = 768, desktopBits = 32;
     int loseEvery = 0;
     bool smooth = false;
-    int threads = 0;             // 0: softdx's default
+    int threads = 0;  // 0: softdx's default
 };
 
 // Reads argv into `options`. Returns -1 when the demo may run, else the exit code (0 after --help or

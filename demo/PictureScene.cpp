@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "PngImage.h"
+#include <d3ddisplay/ImageFile.h>
 
 namespace {
 
@@ -48,8 +48,7 @@ uint32_t BadgePixel(int x, int y) {
 }
 
 int32_t FromPng(IDisplay* display, const std::string& path, bool& ok) {
-    std::string error;
-    Image* image = LoadPngImage(path, IMAGE_ARGB8888, error);
+    Image* image = LoadImagePng(path.c_str(), IMAGE_ARGB8888);
     if (!image) {
         ok = false;
         return 0;

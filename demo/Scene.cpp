@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 const SceneImageFile kSceneImageFiles[kSceneImageCount] = {
     {"backdrop.png", IMAGE_ARGB8888}, {"ship.png", IMAGE_ARGB8888},  {"gem.png", IMAGE_ARGB1555},
@@ -18,29 +19,44 @@ namespace {
 
 // The texts, GBK bytes (the display's encoding) written as escapes; each has its text in a comment above.
 // 星夜山谷：一个二维游戏场景
-const char kSubtitle[] = "\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8\xA3\xBA\xD2\xBB\xB8\xF6\xB6\xFE\xCE\xAC\xD3\xCE\xCF\xB7\xB3\xA1\xBE\xB0";
+const char kSubtitle[] =
+    "\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8\xA3\xBA\xD2\xBB\xB8\xF6\xB6\xFE\xCE\xAC\xD3\xCE\xCF\xB7\xB3\xA1\xBE\xB0";
 // ~C1[小雨]~C0 大家好！今晚一起去山谷吗？
-const char kChat0[] = "~C1[\xD0\xA1\xD3\xEA]~C0 \xB4\xF3\xBC\xD2\xBA\xC3\xA3\xA1\xBD\xF1\xCD\xED\xD2\xBB\xC6\xF0\xC8\xA5\xC9\xBD\xB9\xC8\xC2\xF0\xA3\xBF";
+const char kChat0[] =
+    "~C1[\xD0\xA1\xD3\xEA]~C0 "
+    "\xB4\xF3\xBC\xD2\xBA\xC3\xA3\xA1\xBD\xF1\xCD\xED\xD2\xBB\xC6\xF0\xC8\xA5\xC9\xBD\xB9\xC8\xC2\xF0\xA3\xBF";
 // ~C2[Kai]~C0 ~F1Sure!~F0 我带上~C3火把~C0。
 const char kChat1[] = "~C2[Kai]~C0 ~F1Sure!~F0 \xCE\xD2\xB4\xF8\xC9\xCF~C3\xBB\xF0\xB0\xD1~C0\xA1\xA3";
 // ~C4[系统]~C0 ~F1平滑字体~F0和常规字体可以~C5混排~C0，~~ 是波浪号。
-const char kChat2[] = "~C4[\xCF\xB5\xCD\xB3]~C0 ~F1\xC6\xBD\xBB\xAC\xD7\xD6\xCC\xE5~F0\xBA\xCD\xB3\xA3\xB9\xE6\xD7\xD6\xCC\xE5\xBF\xC9\xD2\xD4~C5\xBB\xEC\xC5\xC5~C0\xA3\xAC~~ \xCA\xC7\xB2\xA8\xC0\xCB\xBA\xC5\xA1\xA3";
+const char kChat2[] =
+    "~C4[\xCF\xB5\xCD\xB3]~C0 "
+    "~F1\xC6\xBD\xBB\xAC\xD7\xD6\xCC\xE5~F0\xBA\xCD\xB3\xA3\xB9\xE6\xD7\xD6\xCC\xE5\xBF\xC9\xD2\xD4~C5\xBB\xEC\xC5\xC5~"
+    "C0\xA3\xAC~~ \xCA\xC7\xB2\xA8\xC0\xCB\xBA\xC5\xA1\xA3";
 // ~C3[Mei]~C0 看，月亮好圆！The moon is so round!
 const char kChat3[] = "~C3[Mei]~C0 \xBF\xB4\xA3\xAC\xD4\xC2\xC1\xC1\xBA\xC3\xD4\xB2\xA3\xA1The moon is so round!";
 // ~C1[小雨]~C0 宝石跟着飞船跑，~C6快追~C0！
-const char kChat4[] = "~C1[\xD0\xA1\xD3\xEA]~C0 \xB1\xA6\xCA\xAF\xB8\xFA\xD7\xC5\xB7\xC9\xB4\xAC\xC5\xDC\xA3\xAC~C6\xBF\xEC\xD7\xB7~C0\xA3\xA1";
+const char kChat4[] =
+    "~C1[\xD0\xA1\xD3\xEA]~C0 "
+    "\xB1\xA6\xCA\xAF\xB8\xFA\xD7\xC5\xB7\xC9\xB4\xAC\xC5\xDC\xA3\xAC~C6\xBF\xEC\xD7\xB7~C0\xA3\xA1";
 // ~C2[Kai]~C0 ~F1GG, well played~F0 打得好
 const char kChat5[] = "~C2[Kai]~C0 ~F1GG, well played~F0 \xB4\xF2\xB5\xC3\xBA\xC3";
 // ~C4[系统]~C0 欢迎来到~C3星夜山谷~C0。~F1Welcome!~F0
-const char kChat6[] = "~C4[\xCF\xB5\xCD\xB3]~C0 \xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD~C3\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8~C0\xA1\xA3~F1Welcome!~F0";
+const char kChat6[] =
+    "~C4[\xCF\xB5\xCD\xB3]~C0 "
+    "\xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD~C3\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8~C0\xA1\xA3~F1Welcome!~F0";
 // ~C3[Mei]~C0 ~F1Anyone seen my ~C6red gem~C0?~F0 红宝石不见了
-const char kChat7[] = "~C3[Mei]~C0 ~F1Anyone seen my ~C6red gem~C0?~F0 \xBA\xEC\xB1\xA6\xCA\xAF\xB2\xBB\xBC\xFB\xC1\xCB";
+const char kChat7[] =
+    "~C3[Mei]~C0 ~F1Anyone seen my ~C6red gem~C0?~F0 \xBA\xEC\xB1\xA6\xCA\xAF\xB2\xBB\xBC\xFB\xC1\xCB";
 // 聊天 Chat
 const char kChatTitle[] = "\xC1\xC4\xCC\xEC Chat";
 // 任务 Quest
 const char kQuestTitle[] = "\xC8\xCE\xCE\xF1 Quest";
-// 在天亮之前穿过山谷，收集 30 颗宝石，然后回到营火旁。Cross the valley, collect 30 gems and come back to the campfire before dawn.
-const char kQuest[] = "\xD4\xDA\xCC\xEC\xC1\xC1\xD6\xAE\xC7\xB0\xB4\xA9\xB9\xFD\xC9\xBD\xB9\xC8\xA3\xAC\xCA\xD5\xBC\xAF 30 \xBF\xC5\xB1\xA6\xCA\xAF\xA3\xAC\xC8\xBB\xBA\xF3\xBB\xD8\xB5\xBD\xD3\xAA\xBB\xF0\xC5\xD4\xA1\xA3" "Cross the valley, collect 30 gems and come back to the campfire before dawn.";
+// 在天亮之前穿过山谷，收集 30 颗宝石，然后回到营火旁。
+// Cross the valley, collect 30 gems and come back to the campfire before dawn.
+const char kQuest[] =
+    "\xD4\xDA\xCC\xEC\xC1\xC1\xD6\xAE\xC7\xB0\xB4\xA9\xB9\xFD\xC9\xBD\xB9\xC8\xA3\xAC\xCA\xD5\xBC\xAF 30 "
+    "\xBF\xC5\xB1\xA6\xCA\xAF\xA3\xAC\xC8\xBB\xBA\xF3\xBB\xD8\xB5\xBD\xD3\xAA\xBB\xF0\xC5\xD4\xA1\xA3"
+    "Cross the valley, collect 30 gems and come back to the campfire before dawn.";
 // 日志 Log
 const char kLogTitle[] = "\xC8\xD5\xD6\xBE Log";
 // d3ddisplay 0.2
@@ -67,14 +83,15 @@ const char* const kLog[] = {kLog0, kLog1, kLog2, kLog3, kLog4, kLog5, kLog6, kLo
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kMargin = 12;
-constexpr uint32_t kFrameColour = 0xFF6A86C8;   // the boxes' frames
-constexpr uint32_t kBoxColour = 0xB0101626;     // the boxes' half-transparent ground
+constexpr uint32_t kFrameColour = 0xFF6A86C8;  // the boxes' frames
+constexpr uint32_t kBoxColour = 0xB0101626;    // the boxes' half-transparent ground
 constexpr uint32_t kHeaderColour = 0xFFFFD878;
 constexpr int32_t kBackdropWidth = 1024;
 constexpr int32_t kBackdropHeight = 512;
 
 // Text colours the markup picks with ~C0 to ~C6.
-constexpr uint32_t kTextColours[] = {0xFFF4F4F4, 0xFF70D0FF, 0xFFFFA050, 0xFFFFD850, 0xFF80F080, 0xFFFF90E0, 0xFFFF5050};
+constexpr uint32_t kTextColours[] = {0xFFF4F4F4, 0xFF70D0FF, 0xFFFFA050, 0xFFFFD850,
+                                     0xFF80F080, 0xFFFF90E0, 0xFFFF5050};
 
 uint32_t Hash(uint32_t x) {
     x ^= x >> 16;
@@ -84,7 +101,9 @@ uint32_t Hash(uint32_t x) {
     x ^= x >> 16;
     return x;
 }
-double Random(uint32_t seed) { return (Hash(seed) & 0xFFFFFF) / double(0x1000000); }
+double Random(uint32_t seed) {
+    return (Hash(seed) & 0xFFFFFF) / double(0x1000000);
+}
 
 uint32_t WithAlpha(uint32_t colour, double alpha) {
     return uint32_t(std::clamp(alpha, 0.0, 1.0) * 255.0 + 0.5) << 24 | (colour & 0xFFFFFF);
@@ -183,8 +202,8 @@ ShipPose ShipPath(double t, const SceneLayout& layout, int32_t width, double spe
     const double centre = (skyTop + skyBottom) / 2, amplitude = std::max(10.0, (skyBottom - skyTop) / 2);
     const double reach = width / 2.0 - 50;
     const double a = t * speed + phase;
-    return {width / 2.0 + reach * std::sin(a), centre + amplitude * std::sin(2 * a + 0.6),
-            reach * speed * std::cos(a), 2 * amplitude * speed * std::cos(2 * a + 0.6)};
+    return {width / 2.0 + reach * std::sin(a), centre + amplitude * std::sin(2 * a + 0.6), reach * speed * std::cos(a),
+            2 * amplitude * speed * std::cos(2 * a + 0.6)};
 }
 
 }  // namespace
@@ -207,7 +226,9 @@ SceneLayout LayoutScene(int32_t width, int32_t height) {
     return l;
 }
 
-int32_t BackdropScroll(int32_t frame) { return int32_t((int64_t(frame) * 2) % kBackdropWidth); }
+int32_t BackdropScroll(int32_t frame) {
+    return int32_t((int64_t(frame) * 2) % kBackdropWidth);
+}
 
 bool GameScene::Create(IDisplay* display, Image* const images[kSceneImageCount], std::string& error) {
     for (int i = 0; i < kSceneImageCount; ++i) {
@@ -275,9 +296,20 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     display->EnableClip(false);
     display->SetDrawPivot(0, 0);
 
+    display->SetSmoothFilter(false);
     // The backdrop: two tiles wide, laid end to end as it scrolls.
     for (int32_t x = -BackdropScroll(frame); x < width; x += kBackdropWidth)
         pen.Picture(x, layout.backdropY, pictures[kBackdropImage], DRAW_OPAQUE, 0xFFFFFFFF);
+
+    // Stars twinkling in the sky above the backdrop, where the screen is taller than it; they drift at half
+    // its speed.
+    for (int32_t i = 0, count = width * std::max(0, layout.backdropY + 48) / 5000; i < count; ++i) {
+        const int32_t y = int32_t(Random(uint32_t(i) * 3 + 11) * (layout.backdropY + 48));
+        const int32_t x = int32_t(Random(uint32_t(i) * 3 + 12) * width + width - frame / 2 % width) % width;
+        const double light = 0.55 + 0.45 * std::sin(t * (1.5 + 3 * Random(uint32_t(i) * 3 + 13)) + i);
+        const uint32_t level = uint32_t(120 + 135 * light);
+        pen.Point(x, y, 0xFF000000 | level << 16 | level << 8 | std::min(255u, level + 20));
+    }
 
     // A second ship far away, small, bluish and half lost in the haze; then the gems; then the near ship.
     auto drawShip = [&](const ShipPose& pose, double scale, uint32_t colour) {
@@ -301,6 +333,7 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
                         DRAW_ADDITIVE | DRAW_SCALE, WithAlpha(colour, 1.0 - k * 0.085));
         }
     };
+    display->SetSmoothFilter(smooth);
     const ShipPose farShip = ShipPath(t, layout, width, -0.31, 2.0);
     drawExhaust(-0.31, 2.0, 0.55, 0xFF6090FF);
     drawShip(farShip, 0.55, 0xB0A0B8FF);
@@ -324,9 +357,13 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
 
     // The campfire: crossed logs, a steady glow and sparks that rise, drift and fade, all added to the night.
     const int32_t fx = layout.fountainX, fy = layout.fountainY;
-    FloatPoint logA[4] = {{float(fx - 16), float(fy + 2)}, {float(fx + 14), float(fy + 10)}, {float(fx + 13), float(fy + 14)},
+    FloatPoint logA[4] = {{float(fx - 16), float(fy + 2)},
+                          {float(fx + 14), float(fy + 10)},
+                          {float(fx + 13), float(fy + 14)},
                           {float(fx - 17), float(fy + 6)}};
-    FloatPoint logB[4] = {{float(fx + 16), float(fy + 2)}, {float(fx + 17), float(fy + 6)}, {float(fx - 13), float(fy + 14)},
+    FloatPoint logB[4] = {{float(fx + 16), float(fy + 2)},
+                          {float(fx + 17), float(fy + 6)},
+                          {float(fx - 13), float(fy + 14)},
                           {float(fx - 14), float(fy + 10)}};
     pen.Polygon(4, logA, 0xFF5A3418, true);
     pen.Polygon(4, logB, 0xFF6E4220, true);
@@ -349,11 +386,13 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
         const double s = 0.55 * (1 - life) + 0.12;
         const uint32_t colour = life < 0.3 ? 0xFFFFE080 : life < 0.65 ? 0xFFFF9030 : 0xFFFF4020;
         display->SetDrawScale(float(s), float(s));
-        pen.Picture(int32_t(x), int32_t(y), pictures[kSparkImage], DRAW_ADDITIVE | DRAW_SCALE, WithAlpha(colour, 1 - life));
+        pen.Picture(int32_t(x), int32_t(y), pictures[kSparkImage], DRAW_ADDITIVE | DRAW_SCALE,
+                    WithAlpha(colour, 1 - life));
     }
     display->SetDrawScale(1, 1);
     display->SetDrawAngle(0);
     display->SetDrawPivot(0, 0);
+    display->SetSmoothFilter(false);
 
     // The title, with a shadow.
     display->SetFontStyle(1);
@@ -383,7 +422,8 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     const double top = std::max(4.0, std::ceil(worst / 2) * 2);  // ms at the chart's top, even
     pen.Fill(chart.x, chart.y, chart.width, chart.height, 0xFF080C18);
     for (int i = 1; i < 4; ++i)
-        for (int x = chart.x + 1; x < chart.x + chart.width - 1; x += 3) pen.Point(x, chart.y + chart.height * i / 4, 0xFF304060);
+        for (int x = chart.x + 1; x < chart.x + chart.width - 1; x += 3)
+            pen.Point(x, chart.y + chart.height * i / 4, 0xFF304060);
     const int32_t barWidth = 2, bars = std::min(shown, (chart.width - 2) / barWidth);
     for (int i = 0; i < bars; ++i) {
         const double ms = history[(historyCount - bars + i + kHistory * 2) % kHistory];
@@ -396,21 +436,28 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     pen.Text(chart.x + 3, chart.y + 2, line, 0xFF8090B0, 12);
 
     // The chat: the newest messages at the bottom, older ones above as far as they fit. A new one every
-    // 50 frames, four at the start.
+    // 50 frames, four at the start; it slides in from below, and the box's clip rectangle cuts what
+    // stands out at either edge while it does.
     DrawBox(pen, layout.chat, kChatTitle);
-    const SceneRect chatText = {layout.chat.x + 6, layout.chat.y + 23, layout.chat.width - 12, layout.chat.height - 27};
+    const SceneRect chatText = {layout.chat.x + 6, layout.chat.y + 22, layout.chat.width - 12, layout.chat.height - 25};
+    display->SetClipRect(chatText.x, chatText.y, chatText.width, chatText.height);
+    display->EnableClip(true);
+    constexpr int32_t kSlide = 12;  // frames a new message takes to slide in
     int32_t bottom = chatText.y + chatText.height;
     char plain[256];
     for (int32_t k = 3 + frame / 50; k >= 0 && bottom > chatText.y; --k) {
         const char* message = kChat[k % std::size(kChat)];
         display->ParseMarkup(message, plain);
         const int32_t h = display->WrapText(plain, chatText.width, 12, 2);
-        if (bottom - h < chatText.y || h <= 0) break;
+        if (h <= 0) break;
+        if (k == 3 + frame / 50 && frame >= 50 && frame % 50 < kSlide)
+            bottom += (h + 3) * (kSlide - frame % 50) / kSlide;
         bottom -= h;
         pen.MarkedBox({chatText.x, bottom, chatText.width, h}, message, 12, 2, 0);
         display->SetFontStyle(0);
         bottom -= 3;
     }
+    display->EnableClip(false);
 
     // The log: floor tiles and lines of text scrolling through a clip rectangle that cuts them at its edges.
     DrawBox(pen, layout.clipArea, kLogTitle);
@@ -437,8 +484,8 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     // The quest: plain Chinese and ASCII in one colour, wrapped and centred both ways.
     DrawBox(pen, layout.quest, kQuestTitle);
     display->SetFontStyle(1);
-    pen.TextBox({layout.quest.x + 8, layout.quest.y + 22, layout.quest.width - 16, layout.quest.height - 26}, kQuest, 16, 3,
-                0xFFF6EAD2, ALIGN_HCENTER | ALIGN_VCENTER);
+    pen.TextBox({layout.quest.x + 8, layout.quest.y + 22, layout.quest.width - 16, layout.quest.height - 26}, kQuest,
+                16, 3, 0xFFF6EAD2, ALIGN_HCENTER | ALIGN_VCENTER);
     display->SetFontStyle(0);
 
     // One line, the size growing from 12 to 24 pixels on a common baseline, the two styles taking turns.

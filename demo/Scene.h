@@ -46,15 +46,15 @@ struct SceneRect {
     int32_t x, y, width, height;
 };
 struct SceneLayout {
-    SceneRect title;      // the title and subtitle
-    SceneRect panel;      // the opaque panel with the readout and the chart
-    SceneRect chart;      // the live chart of frame times, inside the panel
-    SceneRect chat;       // the chat box
-    SceneRect clipArea;   // the clipped scrolling area
-    SceneRect quest;      // the centred box of Chinese and ASCII
-    SceneRect sizes;      // the line of text at sizes 12 to 24
+    SceneRect title;               // the title and subtitle
+    SceneRect panel;               // the opaque panel with the readout and the chart
+    SceneRect chart;               // the live chart of frame times, inside the panel
+    SceneRect chat;                // the chat box
+    SceneRect clipArea;            // the clipped scrolling area
+    SceneRect quest;               // the centred box of Chinese and ASCII
+    SceneRect sizes;               // the line of text at sizes 12 to 24
     int32_t fountainX, fountainY;  // where the additive sparks rise from
-    int32_t backdropY;    // the backdrop's top row on the screen (the sky above it is its top colour)
+    int32_t backdropY;             // the backdrop's top row on the screen (the sky above it is its top colour)
 };
 SceneLayout LayoutScene(int32_t screenWidth, int32_t screenHeight);
 
@@ -76,11 +76,15 @@ public:
     int32_t DrawCalls() const { return drawCalls; }
     int32_t Glyphs() const { return glyphs; }
     void Release(IDisplay* display);
+    // Bilinear filtering for the scaled and turned sprites (off by default). Pictures drawn 1:1 and text are
+    // always drawn with the nearest texel: filtering them only blurs, and it joins tiles with a seam.
+    void SetSmoothSprites(bool on) { smooth = on; }
 
 private:
     static constexpr int kHistory = 60;
     int32_t pictures[kSceneImageCount] = {};
     int32_t shipMirrored = 0;
+    bool smooth = false;
     double history[kHistory] = {};  // frame times in ms, a ring
     int32_t historyCount = 0;
     int32_t drawCalls = 0, glyphs = 0;

@@ -3,6 +3,8 @@
 // runs frames, shows them in a real window on request, and closes. The scene itself (Scene.h) is
 // platform-neutral; this file holds everything of the platform. See --help for the options.
 #include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/ImageFile.h>
+#include <d3ddisplay/Window.h>
 #include <softdx/host.h>
 
 #include <algorithm>
@@ -10,29 +12,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "FrameWindow.h"
 #include "Options.h"
 #include "PictureScene.h"
-#include "PngImage.h"
 #include "Scene.h"
 #include "TextScene.h"
 
 namespace {
 
 constexpr const char* kAssets = "demo/assets";
-constexpr const char* kFontSheets[] = {"res/GBK12.bmp", "res/GBK16.bmp", "res/GBK12Y.bmp", "res/GBK16Y.bmp"};
+constexpr const char* kFontSheets[] = {"GBK12.bmp", "GBK16.bmp", "GBK12Y.bmp",
+                                       "GBK16Y.bmp"};  // as the display numbers them
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "d3ddisplay-demo: %s\n", message.c_str());
     return 1;
-}
-
-std::string Hex(HRESULT result) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", unsigned(result));
-    return text;
 }
 
 // The three scenes behind one face: the game, and the two feature sheets.
@@ -56,9 +52,8 @@ struct AnyScene {
         bool loaded = true;
         for (int i = 0; i < kSceneImageCount && loaded; ++i) {
             const std::string path = std::string(kAssets) + "/" + kSceneImageFiles[i].name;
-            std::string why;
-            images[i] = LoadPngImage(path, kSceneImageFiles[i].format, why);
-            if (!images[i]) error = "cannot load " + path + ": " + why, loaded = false;
+            images[i] = LoadImagePng(path.c_str(), kSceneImageFiles[i].format);
+            if (!images[i]) error = ImageFileError(), loaded = false;
         }
         loaded = loaded && game.Create(display, images, error);
         for (Image*& image : images) DestroyImage(&image);
@@ -98,10 +93,6 @@ double Median(std::vector<double> values) {
 }
 
 int Run(const DemoOptions& options) {
-    for (const char* sheet : kFontSheets)
-        if (!std::filesystem::is_regular_file(sheet))
-            return Fail(std::string("cannot find the font sheet ") + sheet +
-                        " (run the demo from the folder that holds res/, the project root)");
     if (options.scene != "text" && !std::filesystem::is_directory(kAssets))
         return Fail(std::string("cannot find the pictures in ") + kAssets + "/ (run the demo from the project root)");
 
@@ -109,8 +100,8 @@ int Run(const DemoOptions& options) {
     const std::filesystem::path out(options.out);
     std::error_code made;
     std::filesystem::create_directories(out, made);
-    if (!std::filesystem::is_directory(out)) return Fail("cannot make the output folder " + options.out +
-                                                         (made ? ": " + made.message() : std::string()));
+    if (!std::filesystem::is_directory(out))
+        return Fail("cannot make the output folder " + options.out + (made ? ": " + made.message() : std::string()));
     const std::filesystem::path probe = out / ".d3ddisplay-demo-probe";
     if (std::FILE* file = std::fopen(probe.c_str(), "wb")) {
         std::fclose(file);
@@ -120,17 +111,13 @@ int Run(const DemoOptions& options) {
     }
 
     softdx::ResetPlatform({options.desktopWidth, options.desktopHeight, options.desktopBits});
-    if (options.threads > 0) {
-        // softdx's drawing threads. TODO(lead): enable once softdx::SetThreadCount is on main:
-        // softdx::SetThreadCount(options.threads);
-    }
+    if (options.threads > 0) softdx::SetThreadCount(options.threads);
     int width = 0, height = 0;
     ModeSize(options.mode, width, height);
     // A window centred on the desktop; full screen takes the whole desktop.
-    HWND window = options.fullscreen
-                      ? softdx::CreateHostWindow(0, 0, options.desktopWidth, options.desktopHeight)
-                      : softdx::CreateHostWindow((options.desktopWidth - width) / 2, (options.desktopHeight - height) / 2,
-                                                 width, height);
+    HWND window = options.fullscreen ? softdx::CreateHostWindow(0, 0, options.desktopWidth, options.desktopHeight)
+                                     : softdx::CreateHostWindow((options.desktopWidth - width) / 2,
+                                                                (options.desktopHeight - height) / 2, width, height);
 
     IDisplay* display = CreateDisplayDXD3D();
     if (!display) return Fail("no memory for the display");
@@ -144,12 +131,21 @@ int Run(const DemoOptions& options) {
                                               : display->OpenWindowed(window, options.mode);
     if (opened != 0) {
         shutDown();
-        return Fail("the display did not open (" + Hex(opened) + ")");
+        return Fail(std::string("the display did not open (") + D3DResultName(opened) + ")");
     }
+    // The display opens without its font sheets (text then draws nothing); a demo without text is broken.
+    for (int32_t i = 0; i < 4; ++i)
+        if (GetFontSheetPath(display, i, nullptr, 0) <= 0) {
+            shutDown();
+            return Fail(std::string("the display found no font sheet ") + kFontSheets[i] +
+                        " (it looks in res/ under the current folder, then beside the installed library; run the demo "
+                        "from the project root)");
+        }
     display->SetSmoothFilter(options.smooth);
 
     AnyScene scene;
     scene.name = options.scene;
+    scene.game.SetSmoothSprites(options.smooth);
     std::string error;
     if (!scene.Create(display, error)) {
         scene.Release(display);
@@ -157,13 +153,29 @@ int Run(const DemoOptions& options) {
         return Fail(error);
     }
 
-    FrameWindow shown;
-    if (options.window && !shown.Open(window, "d3ddisplay demo", error)) {
-        scene.Release(display);
-        shutDown();
-        return Fail("no real window for --window: " + error +
-                    " (is DISPLAY set to a running X server? without --window the demo runs headless)");
+    RealWindow* shown = nullptr;
+    if (options.window) {
+        WindowOptions look;
+        look.title = "d3ddisplay demo";
+        look.maxFps = 60;  // the animation is made for 60 frames a second, with or without vsync
+        shown = OpenRealWindow(window, &look);
+        if (!shown) {
+            const std::string why = RealWindowError();
+            scene.Release(display);
+            shutDown();
+            return Fail("no real window for --window: " + why +
+                        " (is DISPLAY set to a running X server? without --window the demo runs headless)");
+        }
     }
+    // The window's events; false once the user closed it or pressed Escape.
+    auto keepGoing = [&shown]() {
+        WindowEvent event;
+        while (shown && PollWindowEvent(shown, &event))
+            if (event.type == WINDOW_EVENT_CLOSE ||
+                (event.type == WINDOW_EVENT_KEY_DOWN && event.key == WINDOW_KEY_ESCAPE))
+                return false;
+        return true;
+    };
 
     std::vector<double> times;
     int64_t drawCalls = 0, glyphs = 0;
@@ -172,7 +184,7 @@ int Run(const DemoOptions& options) {
     bool stopped = false;
     std::string failure;
     for (; options.frames == 0 || frame < options.frames; ++frame) {
-        if (!shown.Pump()) {
+        if (!keepGoing()) {
             stopped = true;
             break;
         }
@@ -183,7 +195,7 @@ int Run(const DemoOptions& options) {
         const auto start = std::chrono::steady_clock::now();
         const HRESULT began = display->BeginScreen();
         if (began != 0) {
-            failure = "frame " + std::to_string(frame) + " could not begin (" + Hex(began) + ")" +
+            failure = "frame " + std::to_string(frame) + " could not begin (" + D3DResultName(began) + ")" +
                       (losses ? ": the surfaces were not rebuilt" : "");
             break;
         }
@@ -209,20 +221,23 @@ int Run(const DemoOptions& options) {
         failure = "cannot write " + last.string();
     // A run of a given length in a window keeps its last frame up until the user is done with it.
     if (failure.empty() && options.window && !stopped)
-        while (shown.Pump()) shown.Idle();
+        while (keepGoing()) std::this_thread::sleep_for(std::chrono::milliseconds(15));
 
+    CloseRealWindow(shown);
     scene.Release(display);
     const HRESULT closed = shutDown();
     if (!failure.empty()) return Fail(failure);
-    if (closed != 0) return Fail("the display did not close cleanly (" + Hex(closed) + ")");
+    if (closed != 0) return Fail(std::string("the display did not close cleanly (") + D3DResultName(closed) + ")");
 
     const int frames = int(times.size());
-    std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop\n", frames,
-                options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
-                options.desktopWidth, options.desktopHeight, options.desktopBits);
+    std::printf("d3ddisplay-demo: %d frames of the %s scene, %d x %d %s on a %dx%dx%d desktop, %d drawing thread%s\n",
+                frames, options.scene.c_str(), width, height, options.fullscreen ? "full screen" : "in a window",
+                options.desktopWidth, options.desktopHeight, options.desktopBits, softdx::ThreadCount(),
+                softdx::ThreadCount() == 1 ? "" : "s");
     if (frames > 0) {
-        std::printf("  frame time: median %.2f ms, worst %.2f ms\n", Median(times),
-                    *std::max_element(times.begin(), times.end()));
+        std::printf("  frame time: median %.2f ms, worst %.2f ms%s\n", Median(times),
+                    *std::max_element(times.begin(), times.end()),
+                    options.window ? " (the window holds it to 60 a second)" : "");
         if (options.scene == "game")
             std::printf("  per frame: %lld drawing calls, %lld glyphs\n", (long long)(drawCalls / frames),
                         (long long)(glyphs / frames));

@@ -15,7 +15,8 @@ struct ResultName {
     const char* name;
 };
 
-#define D3D_RESULT(name) {name, #name}
+#define D3D_RESULT(name) \
+    { name, #name }
 constexpr ResultName kResultNames[] = {
     D3D_RESULT(S_OK),
     D3D_RESULT(S_FALSE),

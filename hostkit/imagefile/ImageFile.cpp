@@ -21,9 +21,15 @@ bool Fail(std::string message) {
     return false;
 }
 
-uint8_t Narrow(uint8_t v, int bits) { return uint8_t((v * ((1 << bits) - 1) + 127) / 255); }
-uint8_t Widen4(uint32_t v) { return uint8_t(v * 17); }
-uint8_t Widen5(uint32_t v) { return uint8_t(v << 3 | v >> 2); }
+uint8_t Narrow(uint8_t v, int bits) {
+    return uint8_t((v * ((1 << bits) - 1) + 127) / 255);
+}
+uint8_t Widen4(uint32_t v) {
+    return uint8_t(v * 17);
+}
+uint8_t Widen5(uint32_t v) {
+    return uint8_t(v << 3 | v >> 2);
+}
 
 // One BGRA pixel (bytes b, g, r, a) to the Image's pixel word.
 uint16_t ToArgb4444(const uint8_t* p) {
@@ -122,10 +128,8 @@ bool SaveImagePng(const Image* image, const char* path) {
         bgra.resize(count * 4);
         const auto* words = reinterpret_cast<const uint16_t*>(image->pixels());
         for (size_t i = 0; i < count; ++i) {
-            if (image->format == IMAGE_ARGB4444)
-                FromArgb4444(words[i], &bgra[i * 4]);
-            else
-                FromArgb1555(words[i], &bgra[i * 4]);
+            if (image->format == IMAGE_ARGB4444) FromArgb4444(words[i], &bgra[i * 4]);
+            else FromArgb1555(words[i], &bgra[i * 4]);
         }
         rows = bgra.data();
     }
@@ -169,6 +173,8 @@ void MirrorImage(Image* image, int32_t axes) {
     }
 }
 
-const char* ImageFileError() { return lastError.c_str(); }
+const char* ImageFileError() {
+    return lastError.c_str();
+}
 
 }  // extern "C"

@@ -16,7 +16,8 @@ const std::array<uint16_t, 0x10000>& UnicodeToGbk() {
         auto* t = new std::array<uint16_t, 0x10000>{};
         for (int lead = kGbkLeadMax; lead >= kGbkLeadMin; --lead)
             for (int trail = kGbkTrailMax; trail >= kGbkTrailMin; --trail)
-                if (uint16_t u = kGbkToUnicode[lead - kGbkLeadMin][trail - kGbkTrailMin]) (*t)[u] = uint16_t(lead << 8 | trail);
+                if (uint16_t u = kGbkToUnicode[lead - kGbkLeadMin][trail - kGbkTrailMin])
+                    (*t)[u] = uint16_t(lead << 8 | trail);
         return t;
     }();
     return *table;

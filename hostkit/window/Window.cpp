@@ -19,11 +19,11 @@ struct RealWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    int width = 0, height = 0;        // the client size the texture holds
-    SDL_Rect shown = {0, 0, 0, 0};    // where the picture lies in the renderer's output, pixels
-    int mouseX = 0, mouseY = 0;       // last mouse position, client coordinates
-    Uint64 lastPresent = 0;           // performance-counter time of the last present (frame cap)
-    bool closeSent = false;           // a close event went out; SDL_QUIT after it is the same request
+    int width = 0, height = 0;      // the client size the texture holds
+    SDL_Rect shown = {0, 0, 0, 0};  // where the picture lies in the renderer's output, pixels
+    int mouseX = 0, mouseY = 0;     // last mouse position, client coordinates
+    Uint64 lastPresent = 0;         // performance-counter time of the last present (frame cap)
+    bool closeSent = false;         // a close event went out; SDL_QUIT after it is the same request
 };
 
 namespace {
@@ -62,8 +62,8 @@ void Upload(RealWindow& w) {
     if (frame.width <= 0 || frame.height <= 0) return;
     if (!w.texture || frame.width != w.width || frame.height != w.height) {
         if (w.texture) SDL_DestroyTexture(w.texture);
-        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      frame.width, frame.height);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                      frame.height);
         if (!w.texture) return;
         SDL_SetTextureBlendMode(w.texture, SDL_BLENDMODE_NONE);  // the frame's alpha is not a blend factor
         SDL_SetTextureScaleMode(w.texture,
@@ -83,8 +83,7 @@ void Pace(RealWindow& w) {
     if (w.lastPresent != 0 && now - w.lastPresent < interval) {
         const Uint64 waitMs = (interval - (now - w.lastPresent)) * 1000 / frequency;
         if (waitMs > 0) SDL_Delay(Uint32(waitMs));
-        while (SDL_GetPerformanceCounter() - w.lastPresent < interval) {
-        }
+        while (SDL_GetPerformanceCounter() - w.lastPresent < interval) {}
         now = SDL_GetPerformanceCounter();
     }
     w.lastPresent = now;
@@ -103,24 +102,28 @@ void ToClient(const RealWindow& w, int x, int y, int* cx, int* cy) {
 int32_t KeyOf(SDL_Keycode sym) {
     if (sym >= 32 && sym < 127) return int32_t(sym);  // SDL's keycodes of printable keys are their ASCII codes
     switch (sym) {
-        case SDLK_BACKSPACE: return WINDOW_KEY_BACKSPACE;
-        case SDLK_TAB: return WINDOW_KEY_TAB;
-        case SDLK_RETURN: case SDLK_KP_ENTER: return WINDOW_KEY_RETURN;
-        case SDLK_ESCAPE: return WINDOW_KEY_ESCAPE;
-        case SDLK_DELETE: return WINDOW_KEY_DELETE;
-        case SDLK_UP: return WINDOW_KEY_UP;
-        case SDLK_DOWN: return WINDOW_KEY_DOWN;
-        case SDLK_LEFT: return WINDOW_KEY_LEFT;
-        case SDLK_RIGHT: return WINDOW_KEY_RIGHT;
-        case SDLK_INSERT: return WINDOW_KEY_INSERT;
-        case SDLK_HOME: return WINDOW_KEY_HOME;
-        case SDLK_END: return WINDOW_KEY_END;
-        case SDLK_PAGEUP: return WINDOW_KEY_PAGE_UP;
-        case SDLK_PAGEDOWN: return WINDOW_KEY_PAGE_DOWN;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return WINDOW_KEY_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return WINDOW_KEY_CONTROL;
-        case SDLK_LALT: case SDLK_RALT: return WINDOW_KEY_ALT;
-        default: break;
+    case SDLK_BACKSPACE: return WINDOW_KEY_BACKSPACE;
+    case SDLK_TAB: return WINDOW_KEY_TAB;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return WINDOW_KEY_RETURN;
+    case SDLK_ESCAPE: return WINDOW_KEY_ESCAPE;
+    case SDLK_DELETE: return WINDOW_KEY_DELETE;
+    case SDLK_UP: return WINDOW_KEY_UP;
+    case SDLK_DOWN: return WINDOW_KEY_DOWN;
+    case SDLK_LEFT: return WINDOW_KEY_LEFT;
+    case SDLK_RIGHT: return WINDOW_KEY_RIGHT;
+    case SDLK_INSERT: return WINDOW_KEY_INSERT;
+    case SDLK_HOME: return WINDOW_KEY_HOME;
+    case SDLK_END: return WINDOW_KEY_END;
+    case SDLK_PAGEUP: return WINDOW_KEY_PAGE_UP;
+    case SDLK_PAGEDOWN: return WINDOW_KEY_PAGE_DOWN;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return WINDOW_KEY_SHIFT;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return WINDOW_KEY_CONTROL;
+    case SDLK_LALT:
+    case SDLK_RALT: return WINDOW_KEY_ALT;
+    default: break;
     }
     if (sym >= SDLK_F1 && sym <= SDLK_F12) return WINDOW_KEY_F1 + int32_t(sym - SDLK_F1);
     return WINDOW_KEY_UNKNOWN;
@@ -128,10 +131,10 @@ int32_t KeyOf(SDL_Keycode sym) {
 
 int32_t ButtonOf(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return WINDOW_BUTTON_LEFT;
-        case SDL_BUTTON_MIDDLE: return WINDOW_BUTTON_MIDDLE;
-        case SDL_BUTTON_RIGHT: return WINDOW_BUTTON_RIGHT;
-        default: return int32_t(button);
+    case SDL_BUTTON_LEFT: return WINDOW_BUTTON_LEFT;
+    case SDL_BUTTON_MIDDLE: return WINDOW_BUTTON_MIDDLE;
+    case SDL_BUTTON_RIGHT: return WINDOW_BUTTON_RIGHT;
+    default: return int32_t(button);
     }
 }
 
@@ -141,40 +144,39 @@ bool Translate(RealWindow& w, const SDL_Event& e, WindowEvent* out) {
     out->x = w.mouseX;
     out->y = w.mouseY;
     switch (e.type) {
-        case SDL_QUIT:
-            if (w.closeSent) return false;
+    case SDL_QUIT:
+        if (w.closeSent) return false;
+        w.closeSent = true;
+        out->type = WINDOW_EVENT_CLOSE;
+        return true;
+    case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
             w.closeSent = true;
             out->type = WINDOW_EVENT_CLOSE;
             return true;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                w.closeSent = true;
-                out->type = WINDOW_EVENT_CLOSE;
-                return true;
-            }
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(w);
-            return false;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            out->type = e.type == SDL_KEYDOWN ? WINDOW_EVENT_KEY_DOWN : WINDOW_EVENT_KEY_UP;
-            out->key = KeyOf(e.key.keysym.sym);
-            return true;
-        case SDL_MOUSEMOTION:
-            ToClient(w, e.motion.x, e.motion.y, &w.mouseX, &w.mouseY);
-            out->type = WINDOW_EVENT_MOUSE_MOVE;
-            out->x = w.mouseX;
-            out->y = w.mouseY;
-            return true;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            ToClient(w, e.button.x, e.button.y, &w.mouseX, &w.mouseY);
-            out->type = e.type == SDL_MOUSEBUTTONDOWN ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP;
-            out->x = w.mouseX;
-            out->y = w.mouseY;
-            out->button = ButtonOf(e.button.button);
-            return true;
-        default:
-            return false;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) Show(w);
+        return false;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        out->type = e.type == SDL_KEYDOWN ? WINDOW_EVENT_KEY_DOWN : WINDOW_EVENT_KEY_UP;
+        out->key = KeyOf(e.key.keysym.sym);
+        return true;
+    case SDL_MOUSEMOTION:
+        ToClient(w, e.motion.x, e.motion.y, &w.mouseX, &w.mouseY);
+        out->type = WINDOW_EVENT_MOUSE_MOVE;
+        out->x = w.mouseX;
+        out->y = w.mouseY;
+        return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        ToClient(w, e.button.x, e.button.y, &w.mouseX, &w.mouseY);
+        out->type = e.type == SDL_MOUSEBUTTONDOWN ? WINDOW_EVENT_MOUSE_DOWN : WINDOW_EVENT_MOUSE_UP;
+        out->x = w.mouseX;
+        out->y = w.mouseY;
+        out->button = ButtonOf(e.button.button);
+        return true;
+    default: return false;
     }
 }
 
@@ -201,8 +203,7 @@ RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
     softdx::Frame first = softdx::CaptureWindow(hostWindow);
     if (first.width <= 0 || first.height <= 0) return Fail("the host window does not exist or has no client area");
 
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Fail(std::string("no usable display: ") + SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no usable display: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0 ||
         std::strcmp(driver, "evdev") == 0) {
@@ -247,7 +248,9 @@ RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
     return w;
 }
 
-const char* RealWindowError() { return lastError.c_str(); }
+const char* RealWindowError() {
+    return lastError.c_str();
+}
 
 bool PollWindowEvent(RealWindow* window, WindowEvent* event) {
     if (!window || !event) return false;

@@ -29,12 +29,12 @@ constexpr int32_t WINDOW_SCALE_INTEGER = 0;  // whole multiples of the client si
 constexpr int32_t WINDOW_SCALE_FREE = 1;     // any factor that fits, centred
 
 struct WindowOptions {
-    const char* title = "d3ddisplay";  // the window's title
+    const char* title = "d3ddisplay";      // the window's title
     int32_t scale = WINDOW_SCALE_INTEGER;  // how the client area fills the window; the aspect is always kept
-    bool vsync = true;        // present in step with the monitor's refresh (where the driver can)
-    int32_t maxFps = 0;       // > 0: at most this many presents a second (EndScreen waits); 0: no cap
-    bool resizable = true;    // the user may resize the window
-    int32_t zoom = 1;         // the window's first size, as a multiple (1 to 8) of the client size
+    bool vsync = true;                     // present in step with the monitor's refresh (where the driver can)
+    int32_t maxFps = 0;                    // > 0: at most this many presents a second (EndScreen waits); 0: no cap
+    bool resizable = true;                 // the user may resize the window
+    int32_t zoom = 1;                      // the window's first size, as a multiple (1 to 8) of the client size
 };
 
 // WindowEvent::type
@@ -73,12 +73,12 @@ constexpr int32_t WINDOW_BUTTON_MIDDLE = 2;
 constexpr int32_t WINDOW_BUTTON_RIGHT = 3;
 
 struct WindowEvent {
-    int32_t type = 0;    // WINDOW_EVENT_...
-    int32_t key = 0;     // key events: WINDOW_KEY_... or the ASCII code
+    int32_t type = 0;      // WINDOW_EVENT_...
+    int32_t key = 0;       // key events: WINDOW_KEY_... or the ASCII code
     int32_t x = 0, y = 0;  // the mouse in the host window's client coordinates (pixels of the
                            // display's screen, whatever the scale); outside the picture it runs
                            // below 0 or past the client size. Key events carry the last position.
-    int32_t button = 0;  // mouse button events: WINDOW_BUTTON_...
+    int32_t button = 0;    // mouse button events: WINDOW_BUTTON_...
 };
 
 struct RealWindow;

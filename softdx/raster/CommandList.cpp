@@ -1,5 +1,5 @@
 // softdx/raster/CommandList.cpp: recording, binning by screen bounds, and drawing
-// the tiles on the pool.
+// the tiles on the pool, one batch in flight while the next records.
 #include "raster/CommandList.h"
 
 #include <algorithm>
@@ -16,8 +16,8 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 }
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
-// (points and line ends round to a neighbour), within the target; the whole target
-// when a coordinate is not finite.
+// (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
+// the target; the whole target when a coordinate is not finite.
 Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
     float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
     for (size_t i = 0; i < count; ++i) {
@@ -33,15 +33,35 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
 }
 }  // namespace
 
-CommandList::CommandList() {
-    arena_.resize(kArenaVertices);
-    commands_.reserve(kMaxCommands);
-    states_.reserve(256);
-    textures_.reserve(64);
+void CommandList::Batch::Clear() {
+    for (auto& bin : bins) bin.clear();
+    binEntries = 0;
+    commands.clear();
+    states.clear();
+    textures.clear();
+    arenaUsed = 0;
+    direct = nullptr;
 }
 
+CommandList::CommandList() {
+    for (Batch& b : batches_) {
+        b.list = this;
+        b.arena.resize(kArenaVertices);
+        b.commands.reserve(kMaxCommands);
+        b.states.reserve(256);
+        b.textures.reserve(64);
+    }
+}
+
+CommandList::~CommandList() { Finish(); }
+
 bool CommandList::Samples(const uint8_t* bits) const {
-    return !Empty() && std::find(textures_.begin(), textures_.end(), bits) != textures_.end();
+    for (int i = 0; i < 2; ++i) {
+        const Batch& b = batches_[i];
+        if (i != current_ && !drawing_) continue;
+        if (std::find(b.textures.begin(), b.textures.end(), bits) != b.textures.end()) return true;
+    }
+    return false;
 }
 
 bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
@@ -51,31 +71,34 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
         target_ = target;
         tilesX_ = (target.width + kTileSize - 1) / kTileSize;
         tilesY_ = (target.height + kTileSize - 1) / kTileSize;
-        bins_.resize(size_t(tilesX_) * size_t(tilesY_));
-        for (auto& bin : bins_) bin.reserve(64);
-        work_.reserve(bins_.size());
+        for (Batch& b : batches_) {
+            b.bins.resize(size_t(tilesX_) * size_t(tilesY_));
+            for (auto& bin : b.bins) bin.reserve(64);
+            for (auto& w : b.work) w.reserve(b.bins.size());
+        }
         haveLast_ = false;
     }
-    // Full: draw what is there and start again.
-    if (commands_.size() + 1 > kMaxCommands || arenaUsed_ + vertices > kArenaVertices ||
-        binEntries_ + bins_.size() > kMaxBinEntries)
-        Flush();
+    Batch& b = batches_[current_];
+    if (b.commands.size() + 1 > kMaxCommands || b.arenaUsed + vertices > kArenaVertices ||
+        b.binEntries + b.bins.size() > kMaxBinEntries || b.commands.size() >= kHandOverCommands)
+        HandOver();
     return true;
 }
 
-void CommandList::Bin(const Rect& b) {
-    if (b.left >= b.right || b.top >= b.bottom) return;
-    const uint32_t index = uint32_t(commands_.size() - 1);
-    const int tx0 = b.left / kTileSize, tx1 = (b.right - 1) / kTileSize;
-    const int ty0 = b.top / kTileSize, ty1 = (b.bottom - 1) / kTileSize;
+void CommandList::Bin(Batch& b, const Rect& r) {
+    if (r.left >= r.right || r.top >= r.bottom) return;
+    const uint32_t index = uint32_t(b.commands.size() - 1);
+    const int tx0 = r.left / kTileSize, tx1 = (r.right - 1) / kTileSize;
+    const int ty0 = r.top / kTileSize, ty1 = (r.bottom - 1) / kTileSize;
     for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) bins_[size_t(ty) * tilesX_ + tx].push_back(index);
-    binEntries_ += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
+        for (int tx = tx0; tx <= tx1; ++tx) b.bins[size_t(ty) * tilesX_ + tx].push_back(index);
+    b.binEntries += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
 }
 
 void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                        const D3DTLVERTEX* v, size_t count) {
     if (!v || count == 0 || !Begin(target, count <= kArenaVertices ? count : 0)) return;
+    Batch* b = &batches_[current_];
     if (!haveLast_ || !SameDrawState(state, lastState_)) {
         const Shader* sh = ResolveShader(state, target.format);
         if (!sh) return;
@@ -85,31 +108,32 @@ void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRI
             lastState_.texture = &lastTexture_;
         }
         haveLast_ = true;
-        states_.push_back({*sh, state.cullMode, state.lastPixel});
-        if (sh->textured && std::find(textures_.begin(), textures_.end(), sh->tex.bits) == textures_.end())
-            textures_.push_back(sh->tex.bits);
+        b->states.push_back({*sh, state.cullMode, state.lastPixel});
+        if (sh->textured && std::find(b->textures.begin(), b->textures.end(), sh->tex.bits) == b->textures.end())
+            b->textures.push_back(sh->tex.bits);
     }
     Command c{};
-    c.state = uint32_t(states_.size() - 1);
+    c.state = uint32_t(b->states.size() - 1);
     c.type = uint8_t(type);
     c.count = uint32_t(count);
     if (count <= kArenaVertices) {
-        c.first = uint32_t(arenaUsed_);
-        std::copy_n(v, count, arena_.data() + arenaUsed_);
-        arenaUsed_ += count;
-        commands_.push_back(c);
-        Bin(Bounds(v, count, target.width, target.height));
+        c.first = uint32_t(b->arenaUsed);
+        std::copy_n(v, count, b->arena.data() + b->arenaUsed);
+        b->arenaUsed += count;
+        b->commands.push_back(c);
+        Bin(*b, Bounds(v, count, target.width, target.height));
         return;
     }
     // Too many vertices for the arena: drawn on the threads from the caller's memory, now.
-    const State state0 = states_.back();
+    const State s = b->states.back();
     Flush();
-    c.first = 0;
-    direct_ = v;
-    states_.push_back(state0);
+    b = &batches_[current_];
+    b->direct = v;
+    b->states.push_back(s);
     c.state = 0;
-    commands_.push_back(c);
-    Bin(Bounds(v, count, target.width, target.height));
+    c.first = 0;
+    b->commands.push_back(c);
+    Bin(*b, Bounds(v, count, target.width, target.height));
     Flush();
 }
 
@@ -118,60 +142,97 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
     const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.width),
                  std::min(rect.bottom, target.height)};
     if (r.left >= r.right || r.top >= r.bottom) return;
+    Batch& b = batches_[current_];
     Command c{};
     c.type = 0;
     c.argb = argb;
     c.rect = r;
-    commands_.push_back(c);
-    Bin(r);
+    b.commands.push_back(c);
+    Bin(b, r);
 }
 
-void CommandList::RunTile(uint32_t tile) const {
+void CommandList::RunTile(const Batch& b, uint32_t tile) const {
     const int tx = int(tile % uint32_t(tilesX_)), ty = int(tile / uint32_t(tilesX_));
     const Rect clip{tx * kTileSize, ty * kTileSize, std::min((tx + 1) * kTileSize, target_.width),
                     std::min((ty + 1) * kTileSize, target_.height)};
-    const D3DTLVERTEX* vertices = direct_ ? direct_ : arena_.data();
-    for (uint32_t index : bins_[tile]) {
-        const Command& c = commands_[index];
+    const D3DTLVERTEX* vertices = b.direct ? b.direct : b.arena.data();
+    for (uint32_t index : b.bins[tile]) {
+        const Command& c = b.commands[index];
         if (c.type == 0) {
             const Rect r{std::max(c.rect.left, clip.left), std::max(c.rect.top, clip.top),
                          std::min(c.rect.right, clip.right), std::min(c.rect.bottom, clip.bottom)};
             if (r.left < r.right && r.top < r.bottom) raster::Fill(target_, r, c.argb);
             continue;
         }
-        const State& s = states_[c.state];
+        const State& s = b.states[c.state];
         DrawResolved(target_, s.shader, s.cull, s.lastPixel, D3DPRIMITIVETYPE(c.type), vertices + c.first, c.count,
                      clip);
     }
 }
 
-void CommandList::RunTiles(void* self) {
-    auto* list = static_cast<CommandList*>(self);
-    const uint32_t n = uint32_t(list->work_.size());
-    for (uint32_t i; (i = list->cursor_.fetch_add(1, std::memory_order_relaxed)) < n;) list->RunTile(list->work_[i]);
+void CommandList::RunShare(Batch& b, int share) {
+    const std::vector<uint32_t>& work = b.work[share];
+    const uint32_t n = uint32_t(work.size());
+    for (uint32_t i; (i = b.cursors[share].next.fetch_add(1, std::memory_order_relaxed)) < n;)
+        b.list->RunTile(b, work[i]);
+}
+
+// Thread 0 (the caller) draws its own share only when it hands a batch over and goes
+// on recording; every other thread, and the caller in Flush, then helps the others.
+void CommandList::RunTiles(void* batch, int thread) {
+    auto* b = static_cast<Batch*>(batch);
+    RunShare(*b, thread);
+    if (thread == 0 && b->list->drawing_) return;
+    for (int k = 1; k < b->shares; ++k) RunShare(*b, (thread + k) % b->shares);
+}
+
+void CommandList::Prepare(Batch& b) {
+    b.shares = std::min(ThreadCount(), kMaxShares);
+    for (int i = 0; i < b.shares; ++i) {
+        b.work[i].clear();
+        b.cursors[i].next.store(0, std::memory_order_relaxed);
+    }
+    for (uint32_t t = 0; t < b.bins.size(); ++t)
+        if (!b.bins[t].empty()) b.work[(t / uint32_t(tilesX_)) % uint32_t(b.shares)].push_back(t);
+}
+
+void CommandList::Finish() {
+    if (!drawing_) return;
+    WaitForThreads();
+    drawing_ = false;
+    batches_[1 - current_].Clear();
+}
+
+void CommandList::HandOver() {
+    Finish();
+    haveLast_ = false;  // states are kept per batch
+    Batch& b = batches_[current_];
+    if (b.commands.empty()) return;
+    if (SkipPixels()) {
+        b.Clear();
+        return;
+    }
+    Prepare(b);
+    if (!StartOnThreads(&CommandList::RunTiles, &b)) return Flush();  // no pool: drawn here and now
+    drawing_ = true;
+    RunTiles(&b, 0);  // the caller's share
+    current_ = 1 - current_;
 }
 
 void CommandList::Flush() {
-    if (!commands_.empty() && !SkipPixels()) {
-        work_.clear();
-        for (uint32_t t = 0; t < bins_.size(); ++t)
-            if (!bins_[t].empty()) work_.push_back(t);
-        cursor_.store(0, std::memory_order_relaxed);
-        // A few commands are not worth waking the pool for; the pixels are the same.
-        if (commands_.size() < 4 || work_.size() < 2) RunTiles(this);
-        else RunOnAllThreads(&CommandList::RunTiles, this);
+    Finish();
+    Batch& b = batches_[current_];
+    if (!b.commands.empty() && !SkipPixels()) {
+        Prepare(b);
+        RunOnAllThreads(&CommandList::RunTiles, &b);
     }
-    Discard();
+    b.Clear();
+    haveLast_ = false;
 }
 
 void CommandList::Discard() {
-    for (auto& bin : bins_) bin.clear();
-    binEntries_ = 0;
-    commands_.clear();
-    states_.clear();
-    textures_.clear();
-    arenaUsed_ = 0;
-    direct_ = nullptr;
+    Finish();
+    batches_[current_].Clear();
     haveLast_ = false;
 }
 

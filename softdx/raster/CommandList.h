@@ -1,13 +1,22 @@
 // softdx/raster/CommandList.h: a render target's recorded work. Draws and fills
 // become small commands (the resolved state shared by consecutive draws under one
 // state, the vertices copied into a bounded arena, the texture by reference),
-// binned into every screen tile their bounds touch. Flush draws the tiles on the
-// drawing threads, each tile running its commands in the order they were made,
-// clipped to the tile; the pixels are those of drawing each call at once.
+// binned into every screen tile their bounds touch. The drawing threads draw the
+// tiles, each tile running its commands in the order they were made, clipped to
+// the tile; the pixels are those of drawing each call at once.
 //
+// Each thread draws the same rows of tiles every time (a fixed share, whole rows so
+// that no two threads write into one cache line), so a tile's pixels stay in one
+// core's cache from batch to batch and frame to frame; a thread done with its
+// share takes tiles left in the others' (a thread the system put aside holds no
+// one up). A tile is taken once per batch, and a batch is finished before the next
+// starts, so each tile runs its commands in order.
+// Two batches take turns: a full one is drawn by the pool while the caller draws
+// its own share and goes on recording into the other, so the caller's own work
+// per draw overlaps the drawing. Flush draws everything and returns when it is done.
 // The owner flushes before anything reads the target or changes what a pending
-// command reads (see Samples). Storage grows to its bounds once and is reused:
-// a warm list allocates nothing, and a full one flushes itself.
+// command reads (see Samples). Storage grows to its bounds once and is reused: a
+// warm list allocates nothing, and a full batch is handed to the pool.
 #pragma once
 
 #include <atomic>
@@ -18,15 +27,20 @@
 
 namespace softdx::raster {
 
-inline constexpr int kTileSize = 64;               // pixels a side; measured (32 and 128 were slower)
-inline constexpr size_t kArenaVertices = 1 << 16;  // 2 MB of vertices
-inline constexpr size_t kMaxCommands = 1 << 15;
-inline constexpr size_t kMaxBinEntries = 1 << 20;
+inline constexpr int kTileSize = 64;                 // pixels a side; measured (32 and 128 were slower)
+inline constexpr size_t kArenaVertices = 1 << 15;    // 1 MB of vertices a batch
+inline constexpr size_t kMaxCommands = 1 << 14;      // a batch
+inline constexpr size_t kMaxBinEntries = 1 << 19;    // a batch
+inline constexpr size_t kHandOverCommands = 384;     // a batch this big goes to the pool while the next records
+inline constexpr int kMaxShares = 64;                 // ThreadCount() at most
 
 class CommandList {
 public:
     CommandList();
-    bool Empty() const { return commands_.empty(); }
+    ~CommandList();
+    CommandList(const CommandList&) = delete;
+    CommandList& operator=(const CommandList&) = delete;
+    bool Empty() const { return !drawing_ && batches_[current_].commands.empty(); }
     // What DrawPrimitive and Fill would draw into target, recorded.
     void Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
               size_t count);
@@ -35,6 +49,7 @@ public:
     bool Samples(const uint8_t* bits) const;
     // Draws everything recorded (nothing under SkipPixels) and empties the list.
     void Flush();
+    // Drops what is recorded (after the batch being drawn, if any, is finished).
     void Discard();
 
 private:
@@ -44,33 +59,47 @@ private:
         bool lastPixel;
     };
     struct Command {
-        uint32_t state;  // for draws
+        uint32_t state;         // for draws
         uint32_t first, count;  // vertices in the arena, or in `direct` for a draw too big for it
         uint8_t type;           // D3DPRIMITIVETYPE, or 0 for a fill
         uint32_t argb;          // fills
         Rect rect;              // fills: the rectangle, clipped to the target
     };
+    struct Batch {
+        const CommandList* list = nullptr;
+        std::vector<State> states;
+        std::vector<Command> commands;
+        std::vector<D3DTLVERTEX> arena;
+        size_t arenaUsed = 0;
+        const D3DTLVERTEX* direct = nullptr;  // the caller's vertices of a draw drawn before it returns
+        std::vector<std::vector<uint32_t>> bins;
+        size_t binEntries = 0;
+        std::vector<uint32_t> work[kMaxShares];  // each thread's tiles with commands
+        struct alignas(64) Cursor {
+            std::atomic<uint32_t> next{0};
+        } cursors[kMaxShares];                   // the next tile of each share to take
+        int shares = 1;
+        std::vector<const uint8_t*> textures;
+        void Clear();
+    };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded
-    void Bin(const Rect& bounds);
-    static void RunTiles(void* self);
-    void RunTile(uint32_t tile) const;
+    void Bin(Batch& b, const Rect& bounds);
+    void Prepare(Batch& b);    // the tiles to draw
+    void Finish();             // waits for the batch the pool is drawing
+    void HandOver();           // the current batch to the pool, recording goes on in the other
+    static void RunTiles(void* batch, int thread);
+    static void RunShare(Batch& b, int share);
+    void RunTile(const Batch& b, uint32_t tile) const;
 
     SurfaceView target_{};
     int tilesX_ = 0, tilesY_ = 0;
-    std::vector<State> states_;
-    std::vector<Command> commands_;
-    std::vector<D3DTLVERTEX> arena_;
-    size_t arenaUsed_ = 0;
-    const D3DTLVERTEX* direct_ = nullptr;  // the caller's vertices of a draw flushed before it returns
-    std::vector<std::vector<uint32_t>> bins_;
-    size_t binEntries_ = 0;
-    std::vector<uint32_t> work_;        // tiles with commands, for the threads to take
-    std::vector<const uint8_t*> textures_;
+    Batch batches_[2];
+    int current_ = 0;
+    bool drawing_ = false;  // the other batch is on the pool
     // The last recorded state, to tell whether the next draw shares it.
     DrawState lastState_{};
     SurfaceView lastTexture_{};
     bool haveLast_ = false;
-    std::atomic<uint32_t> cursor_{0};  // the next entry of work_ to take
 };
 
 }  // namespace softdx::raster

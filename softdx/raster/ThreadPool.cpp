@@ -1,9 +1,15 @@
-// softdx/raster/ThreadPool.cpp: a fixed set of sleeping workers woken per job by a
-// generation count, and a count of those still running it that the caller waits on.
+// softdx/raster/ThreadPool.cpp: a fixed set of workers woken per job by a
+// generation count, and a count of those still running it that the caller waits
+// on. Between the jobs of a frame both sides spin for a moment before they sleep:
+// waking a sleeping thread costs more than drawing a batch of tiles, and a host
+// drawing a frame hands over batches far more often than that.
 #include "raster/ThreadPool.h"
+
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -14,29 +20,49 @@ namespace softdx::raster {
 
 namespace {
 
+constexpr auto kSpin = std::chrono::microseconds(200);  // then sleep: an idle host costs no CPU
+
+// Spins until done() or kSpin has passed; true if done.
+template <class Done>
+bool SpinFor(Done&& done) {
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) return done();
+        std::this_thread::yield();  // on a busy machine, let whoever we wait for run
+    }
+}
+
 class Pool {
 public:
     // Workers besides the caller.
     void Resize(int workers) {
+        Wait();
         Stop();
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = false;
         // Each worker starts from the generation of now, so no job can slip past it.
-        for (int i = 0; i < workers; ++i) threads_.emplace_back([this, start = generation_] { Work(start); });
+        const uint64_t start = generation_.load();
+        for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i, start] { Work(i + 1, start); });
     }
     int Workers() const { return int(threads_.size()); }
-    void Run(void (*job)(void*), void* context) {
+    void Start(Job job, void* context) {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             job_ = job;
             context_ = context;
-            running_ = int(threads_.size());
-            ++generation_;
+            running_.store(int(threads_.size()));
+            generation_.fetch_add(1, std::memory_order_release);
         }
         wake_.notify_all();
-        job(context);
+    }
+    void Wait() {
+        if (SpinFor([this] { return running_.load(std::memory_order_acquire) == 0; })) return;
         std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return running_ == 0; });
+        done_.wait(lock, [this] { return running_.load() == 0; });
     }
 
 private:
@@ -44,33 +70,37 @@ private:
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
+            generation_.fetch_add(1);
         }
         wake_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
-    void Work(uint64_t seen) {
-        std::unique_lock<std::mutex> lock(mutex_);
+    void Work(int index, uint64_t seen) {
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return generation_.load() != seen; });
             if (stopping_) return;
-            seen = generation_;
-            void (*job)(void*) = job_;
+            seen = generation_.load();
+            const Job job = job_;
             void* context = context_;
             lock.unlock();
-            job(context);
-            lock.lock();
-            if (--running_ == 0) done_.notify_one();
+            job(context, index);
+            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> relock(mutex_);
+                done_.notify_one();
+            }
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::vector<std::thread> threads_;
-    uint64_t generation_ = 0;
-    int running_ = 0;
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<int> running_{0};
     bool stopping_ = false;
-    void (*job_)(void*) = nullptr;
+    Job job_ = nullptr;
     void* context_ = nullptr;
 };
 
@@ -112,10 +142,21 @@ int ThreadCount() {
     return n;
 }
 
-void RunOnAllThreads(void (*job)(void*), void* context) {
+void RunOnAllThreads(Job job, void* context) {
     Pool& pool = ThePool();
-    if (pool.Workers() == 0) return job(context);
-    pool.Run(job, context);
+    if (pool.Workers() == 0) return job(context, 0);
+    pool.Start(job, context);
+    job(context, 0);
+    pool.Wait();
 }
+
+bool StartOnThreads(Job job, void* context) {
+    Pool& pool = ThePool();
+    if (pool.Workers() == 0) return false;
+    pool.Start(job, context);
+    return true;
+}
+
+void WaitForThreads() { ThePool().Wait(); }
 
 }  // namespace softdx::raster

@@ -15,7 +15,19 @@ int DefaultThreadCount();
 inline constexpr int kMaxDefaultThreads = 8;  // measured: more threads stop paying at 800 x 600
 inline constexpr int kMaxThreads = 64;
 
-// Runs job(context) on each of ThreadCount() threads (one of them the caller).
-void RunOnAllThreads(void (*job)(void* context), void* context);
+// A job runs as job(context, thread) on each thread, thread 0 being the caller
+// and 1 .. ThreadCount() - 1 the pool's; each thread keeps its number, so work
+// split by thread number stays on the same core from job to job.
+using Job = void (*)(void* context, int thread);
+
+// Runs the job on every thread, the caller's included, and returns when all are done.
+void RunOnAllThreads(Job job, void* context);
+
+// Starts the job on the pool's threads alone and returns at once, so the caller
+// goes on with its own work (its own share, for one); false (nothing started)
+// when there are no threads besides the caller. WaitForThreads returns when they
+// have finished it; a job must be waited for before the next is started.
+bool StartOnThreads(Job job, void* context);
+void WaitForThreads();
 
 }  // namespace softdx::raster

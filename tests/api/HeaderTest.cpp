@@ -17,7 +17,9 @@ struct RECT {};
 struct IDirectDraw4 {};
 struct IDirectDrawSurface4 {};
 struct DDSURFACEDESC2 {};
-namespace { [[maybe_unused]] constexpr int E_FAIL = 1, DDERR_SURFACELOST = 2, S_OK = 3; }
+namespace {
+[[maybe_unused]] constexpr int E_FAIL = 1, DDERR_SURFACELOST = 2, S_OK = 3;
+}
 
 namespace {
 
@@ -35,11 +37,11 @@ TEST(HeaderTest, ResultNamesAreThePlatformsSpellings) {
         uint32_t value;
         const char* name;
     };
-    for (const Case& c : {Case{0, "S_OK"}, Case{1, "S_FALSE"}, Case{0x80004005u, "E_FAIL"},
-                          Case{0x80070057u, "E_INVALIDARG"}, Case{0x80004001u, "E_NOTIMPL"},
-                          Case{0x8007000Eu, "E_OUTOFMEMORY"}, Case{0x887601C2u, "DDERR_SURFACELOST"},
-                          Case{0x88760078u, "DDERR_INVALIDMODE"}, Case{0x88760246u, "DDERR_NOTFLIPPABLE"},
-                          Case{0x12345678u, "0x12345678"}, Case{0x88760999u, "0x88760999"}}) {
+    for (const Case& c :
+         {Case{0, "S_OK"}, Case{1, "S_FALSE"}, Case{0x80004005u, "E_FAIL"}, Case{0x80070057u, "E_INVALIDARG"},
+          Case{0x80004001u, "E_NOTIMPL"}, Case{0x8007000Eu, "E_OUTOFMEMORY"}, Case{0x887601C2u, "DDERR_SURFACELOST"},
+          Case{0x88760078u, "DDERR_INVALIDMODE"}, Case{0x88760246u, "DDERR_NOTFLIPPABLE"},
+          Case{0x12345678u, "0x12345678"}, Case{0x88760999u, "0x88760999"}}) {
         EXPECT_STREQ(D3DResultName(HRESULT(c.value)), c.name);
     }
 }

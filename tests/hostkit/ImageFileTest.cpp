@@ -127,10 +127,10 @@ TEST(ImageFileTest, RefusedFilesAndImagesSayWhy) {
     const uint8_t one[] = {1, 2, 3, 4};
     WritePng(good, 1, 1, PNG_FORMAT_BGRA, one);
 
-    for (const Case& c : {Case{TempPath("missing.png"), IMAGE_ARGB8888, "No such file"},
-                          Case{notPng, IMAGE_ARGB8888, "not a readable PNG"},
-                          Case{huge, IMAGE_ARGB8888, "larger than 16384"},
-                          Case{good, ImageFormat(7), "unknown image format 7"}}) {
+    for (const Case& c :
+         {Case{TempPath("missing.png"), IMAGE_ARGB8888, "No such file"},
+          Case{notPng, IMAGE_ARGB8888, "not a readable PNG"}, Case{huge, IMAGE_ARGB8888, "larger than 16384"},
+          Case{good, ImageFormat(7), "unknown image format 7"}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(LoadImagePng(c.path.c_str(), c.format), nullptr);
         EXPECT_NE(std::string(ImageFileError()).find(c.words), std::string::npos) << ImageFileError();
@@ -167,8 +167,7 @@ TEST(ImageFileTest, MirrorSwapsColumnsRowsOrBothInEveryFormat) {
             for (int i = 0; i < 6; ++i) {
                 if (format == IMAGE_ARGB8888)
                     EXPECT_EQ(reinterpret_cast<uint32_t*>(image->pixels())[i], 0x01010100u * c.expected[i]) << i;
-                else
-                    EXPECT_EQ(reinterpret_cast<uint16_t*>(image->pixels())[i], 0x0101 * c.expected[i]) << i;
+                else EXPECT_EQ(reinterpret_cast<uint16_t*>(image->pixels())[i], 0x0101 * c.expected[i]) << i;
             }
             DestroyImage(&image);
         }

@@ -19,17 +19,30 @@ TEST(Utf8Test, ConvertsATableOfStringsBothWays) {
     const Case cases[] = {
         {"", "", ""},
         {"Hello, world ~C1!", "Hello, world ~C1!", "Hello, world ~C1!"},
-        {"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},             // 中文 (GB2312 part)
-        {"\xE4\xB8\x82", "\x81\x40", "\xE4\xB8\x82"},                                             // 丂, the first GBK code
-        {"\xE3\x80\x80" "A", "\xA1\xA1" "A", "\xE3\x80\x80" "A"},                                  // ideographic space
-        {"HP \xE7\x94\x9F\xE5\x91\xBD", "HP \xC9\xFA\xC3\xFC", "HP \xE7\x94\x9F\xE5\x91\xBD"},   // 生命
-        {"\xF0\x9F\x98\x80!", "?!", "?!"},                                                         // 😀: beyond GBK
-        {"\xE2\x82\xAC" "5", "?5", "?5"},                                                          // €: no double-byte code
-        {"\xED\x95\x9C" "x", "?x", "?x"},                                                          // 한 (Hangul): GBK lacks it
-        {"a\xFF" "b", "a?b", "a?b"},                                                               // not UTF-8
-        {"a\xE4\xB8" "b", "a?b", "a?b"},                                                           // a cut sequence
-        {"\xC0\xAF", "??", "??"},                                                                  // overlong '/'
-        {"\xED\xA0\x80", "?", "?"},                                                                // a UTF-16 surrogate
+        {"\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},  // 中文 (GB2312 part)
+        {"\xE4\xB8\x82", "\x81\x40", "\xE4\xB8\x82"},                                  // 丂, the first GBK code
+        {"\xE3\x80\x80"
+         "A",
+         "\xA1\xA1"
+         "A",
+         "\xE3\x80\x80"
+         "A"},                                                                                  // ideographic space
+        {"HP \xE7\x94\x9F\xE5\x91\xBD", "HP \xC9\xFA\xC3\xFC", "HP \xE7\x94\x9F\xE5\x91\xBD"},  // 生命
+        {"\xF0\x9F\x98\x80!", "?!", "?!"},                                                      // 😀: beyond GBK
+        {"\xE2\x82\xAC"
+         "5",
+         "?5", "?5"},  // €: no double-byte code
+        {"\xED\x95\x9C"
+         "x",
+         "?x", "?x"},  // 한 (Hangul): GBK lacks it
+        {"a\xFF"
+         "b",
+         "a?b", "a?b"},  // not UTF-8
+        {"a\xE4\xB8"
+         "b",
+         "a?b", "a?b"},              // a cut sequence
+        {"\xC0\xAF", "??", "??"},    // overlong '/'
+        {"\xED\xA0\x80", "?", "?"},  // a UTF-16 surrogate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.utf8);
@@ -45,10 +58,22 @@ TEST(Utf8Test, ConvertsATableOfStringsBothWays) {
 
 TEST(Utf8Test, GbkBytesThatNameNoCharacterBecomeTheReplacementCharacter) {
     const Case cases[] = {
-        {nullptr, "\x80" "a", "\xEF\xBF\xBD" "a"},         // 0x80 alone
-        {nullptr, "a\xB0", "a\xEF\xBF\xBD"},               // a lead byte at the end
-        {nullptr, "\xB0" "1", "\xEF\xBF\xBD" "1"},         // a lead byte before a byte that trails nothing
-        {nullptr, "\xA2\xA0" "z", "\xEF\xBF\xBD" "z"},     // a pair in the ranges GBK leaves empty
+        {nullptr,
+         "\x80"
+         "a",
+         "\xEF\xBF\xBD"
+         "a"},                                // 0x80 alone
+        {nullptr, "a\xB0", "a\xEF\xBF\xBD"},  // a lead byte at the end
+        {nullptr,
+         "\xB0"
+         "1",
+         "\xEF\xBF\xBD"
+         "1"},  // a lead byte before a byte that trails nothing
+        {nullptr,
+         "\xA2\xA0"
+         "z",
+         "\xEF\xBF\xBD"
+         "z"},  // a pair in the ranges GBK leaves empty
         {nullptr, "\xFF", "\xEF\xBF\xBD"},
     };
     for (const Case& c : cases) {
@@ -64,7 +89,7 @@ TEST(Utf8Test, ASmallOutputIsCutAfterTheLastWholeCharacterAndTerminated) {
     std::memset(out, 'X', sizeof out);
     EXPECT_EQ(Utf8ToGbk("ab\xE4\xB8\xAD", out, 4), 2);  // "ab" + the 2-byte 中 + the zero would need 5 bytes
     EXPECT_STREQ(out, "ab");
-    EXPECT_EQ(out[3], 'X');                              // nothing past the size
+    EXPECT_EQ(out[3], 'X');  // nothing past the size
     EXPECT_EQ(Utf8ToGbk("ab\xE4\xB8\xAD", out, 5), 4);
     EXPECT_STREQ(out, "ab\xD6\xD0");
     EXPECT_EQ(GbkToUtf8("\xD6\xD0\xCE\xC4", out, 6), 3);  // 中 fits (3 bytes), 文 does not

@@ -46,7 +46,8 @@ std::vector<uint32_t> Screenshot(Display* x, Window w, int width, int height) {
     if (!image) return {};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y)
-        for (int xx = 0; xx < width; ++xx) pixels[size_t(y) * width + xx] = uint32_t(XGetPixel(image, xx, y)) | 0xFF000000u;
+        for (int xx = 0; xx < width; ++xx)
+            pixels[size_t(y) * width + xx] = uint32_t(XGetPixel(image, xx, y)) | 0xFF000000u;
     XDestroyImage(image);
     return pixels;
 }
@@ -88,12 +89,12 @@ TEST(WindowTest, ShowsTheHostWindowScaledFollowsTheMouseAndEndsOnClose) {
     for (int attempt = 0; attempt < 50; ++attempt) {
         DrawScene(display);
         WindowEvent event;
-        while (PollWindowEvent(window, &event)) {
-        }
+        while (PollWindowEvent(window, &event)) {}
         expected = softdx::CaptureWindow(host);
         want.assign(size_t(kSide * kZoom) * (kSide * kZoom), 0);
         for (int y = 0; y < kSide * kZoom; ++y)
-            for (int xx = 0; xx < kSide * kZoom; ++xx) want[size_t(y) * kSide * kZoom + xx] = expected.at(xx / kZoom, y / kZoom);
+            for (int xx = 0; xx < kSide * kZoom; ++xx)
+                want[size_t(y) * kSide * kZoom + xx] = expected.at(xx / kZoom, y / kZoom);
         XSync(x, False);
         seen = Screenshot(x, shown, kSide * kZoom, kSide * kZoom);
         if (seen == want) break;
@@ -115,7 +116,8 @@ TEST(WindowTest, ShowsTheHostWindowScaledFollowsTheMouseAndEndsOnClose) {
             if (event.type == WINDOW_EVENT_MOUSE_MOVE && event.x == 33 && event.y == 20) moved = true;
         if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_TRUE(moved) << "no mouse move to (33, 20); last event " << event.type << " at " << event.x << ", " << event.y;
+    EXPECT_TRUE(moved) << "no mouse move to (33, 20); last event " << event.type << " at " << event.x << ", "
+                       << event.y;
 
     // The window manager's close request, as a user clicking the close box sends it.
     XEvent close{};

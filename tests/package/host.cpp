@@ -1,6 +1,8 @@
-// The smallest real host: open a window's display, draw one frame, check it.
+// The smallest real host: open a window's display, draw one frame, check it; then
+// text in both styles and the hostkit libraries.
 // It runs from a fresh folder with no res/ in it, as an installed game would:
 // the display finds the font sheets installed beside the library.
+//   package_host SCRATCH.png   (an absolute path the hostkit check may write)
 #include <d3ddisplay/IDisplay.h>
 #include <d3ddisplay/Image.h>
 #include <softdx/host.h>
@@ -23,7 +25,12 @@ int InkIn(const softdx::Frame& frame, int left, int top, int right, int bottom, 
 
 }  // namespace
 
-int main() {
+bool DrawsInstalledText(IDisplay* display, HWND window);  // text.cpp
+bool HostkitWorks(const char* scratchPng);                 // hostkit.cpp
+bool HeaderOnlyCompiles();                                 // header_only.cpp
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] != '/') return std::puts("usage: package_host /ABSOLUTE/SCRATCH.png"), 2;
     char folder[] = "/tmp/package-host-XXXXXX";
     if (!mkdtemp(folder) || chdir(folder) != 0) return std::puts("no folder to run from"), 1;
 
@@ -50,12 +57,15 @@ int main() {
 
     Image* image = CreateImage(4, 4, IMAGE_ARGB8888);
     DestroyImage(&image);
+    bool text = DrawsInstalledText(display, window);
+    bool hostkit = HostkitWorks(argv[1]) && HeaderOnlyCompiles();
     display->Close();
     DestroyDisplayDXD3D(display);
     if (chdir("/") != 0 || rmdir(folder) != 0) return std::printf("cannot remove %s\n", folder), 1;
     if (shown != 0xFF2040A0) return std::printf("window shows %08x\n", shown), 1;
     if (drawn != 0 || ink < 30) return std::printf("text not drawn (result %d, %d ink pixels)\n", drawn, ink), 1;
     if (failures) return std::puts("font sheets not reported from the installed package"), 1;
+    if (!text || !hostkit) return 1;
     std::puts("package host: ok");
     return 0;
 }

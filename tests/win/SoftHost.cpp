@@ -4,8 +4,12 @@
 //   soft_host draw <out dir> [scene ...]       (D3D_FULLSCREEN=1: open full screen)
 //   soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]
 //   soft_host gate <expectations> <diff dir> <tolerance> <label>=<softdx dir>,<other dir> ...
+//   soft_host demo <frames> <other frame.png> <diff dir>
+//   soft_host scenes                            (their names, one a line)
 // gate holds every scene of every comparison to what the expectations file allows
 // it and exits 1 when one is outside; it prints one column per comparison.
+// demo draws the demo's game scene for that many frames (mode 1) and holds the
+// other platform's last frame to it, the panel with the measured frame times left out.
 // compare prints one row per scene: pixels whose largest channel difference
 // exceeds the tolerance, how many of those are only shifted (the other frame has
 // the colour one pixel away), pixels that differ at all, the largest difference
@@ -16,6 +20,10 @@
 // away; within the tolerance yellow; over a dimmed copy of the softdx frame)
 // and lists the first differing pixels.
 #include "Scenes.h"
+#include "Scene.h"
+#include "win/StbImage.h"
+
+#include <stb/stb_image.h>
 
 #include <softdx/host.h>
 
@@ -343,15 +351,80 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
 
 }  // namespace
 
+// The share of the demo's frame that may differ: its scene draws rotated and
+// scaled pictures, additive sparks and text scaled by 3/2 (samples exactly on
+// texel edges, which the two platforms break differently).
+constexpr double kDemoAllowedShare = 0.01;
+
+int Demo(int frames, const std::string& otherPath, const std::string& diffDir) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* rgba = stbi_load(otherPath.c_str(), &width, &height, &channels, 4);
+    if (!rgba) return std::fprintf(stderr, "soft_host demo: cannot read %s\n", otherPath.c_str()), 1;
+    FramePixels other;
+    other.width = width, other.height = height;
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
+        other.pixels.push_back(0xFF000000u | uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 |
+                               rgba[i * 4 + 2]);
+    stbi_image_free(rgba);
+
+    softdx::ResetPlatform();
+    HWND window = softdx::CreateHostWindow(0, 0, 800, 600);
+    IDisplay* display = CreateDisplayDXD3D();
+    if (!display || display->OpenWindowed(window, 1) != 0) return std::fprintf(stderr, "soft_host demo: no display\n"), 1;
+    Image* images[kSceneImageCount] = {};
+    std::string error;
+    bool loaded = true;
+    for (int i = 0; i < kSceneImageCount && loaded; ++i)
+        loaded = (images[i] = LoadStbImage(std::string("demo/assets/") + kSceneImageFiles[i].name,
+                                           kSceneImageFiles[i].format, CreateImage, error)) != nullptr;
+    GameScene scene;
+    loaded = loaded && scene.Create(display, images, error);
+    for (Image*& image : images) DestroyImage(&image);
+    if (!loaded) return std::fprintf(stderr, "soft_host demo: %s\n", error.c_str()), 1;
+    for (int frame = 0; frame < frames; ++frame)
+        if (display->BeginScreen() == 0) {
+            scene.Draw(display, frame, 16.0);
+            display->EndScreen();
+        }
+    softdx::Frame shown = softdx::CaptureWindow(window);
+    scene.Release(display);
+    display->Close();
+    DestroyDisplayDXD3D(display);
+    FramePixels soft{shown.width, shown.height, shown.pixels};
+    if (soft.width != other.width || soft.height != other.height)
+        return std::fprintf(stderr, "soft_host demo: the frames are %dx%d and %dx%d\n", soft.width, soft.height,
+                            other.width, other.height), 1;
+
+    // The panel shows measured frame times: the same there on both sides.
+    SceneRect panel = LayoutScene(int32_t(soft.width), int32_t(soft.height)).panel;
+    for (int y = std::max(0, panel.y); y < std::min(soft.height, panel.y + panel.height); ++y)
+        for (int x = std::max(0, panel.x); x < std::min(soft.width, panel.x + panel.width); ++x)
+            other.pixels[size_t(y) * size_t(soft.width) + size_t(x)] = soft.pixels[size_t(y) * size_t(soft.width) + size_t(x)];
+    Measured m = Measure(soft, other, 1);
+    long allowed = long(kDemoAllowedShare * double(soft.width) * double(soft.height));
+    std::filesystem::create_directories(diffDir);
+    SaveDiff(diffDir + "/demo", soft, other, m);
+    std::printf("demo, frame %d: %ld pixels over 1 of %d (allowed %ld; the panel left out); %s/demo-*.png\n", frames - 1,
+                m.over, soft.width * soft.height, allowed, diffDir.c_str());
+    return m.over <= allowed ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "draw") == 0) return Draw(argv[2], argc - 3, argv + 3);
     if (argc >= 5 && std::strcmp(argv[1], "compare") == 0)
         return Compare(argv[2], argv[3], argv[4], argc >= 6 ? std::atoi(argv[5]) : 2);
     if (argc >= 6 && std::strcmp(argv[1], "gate") == 0)
         return Gate(argv[2], argv[3], std::atoi(argv[4]), argc - 5, argv + 5);
+    if (argc == 5 && std::strcmp(argv[1], "demo") == 0) return Demo(std::atoi(argv[2]), argv[3], argv[4]);
+    if (argc == 2 && std::strcmp(argv[1], "scenes") == 0) {
+        for (const Scene& scene : Scenes()) std::printf("%-26s %s\n", scene.name, scene.what);
+        return 0;
+    }
     std::fprintf(stderr,
                  "usage: soft_host draw <out dir> [scene ...]\n"
                  "       soft_host compare <softdx dir> <other dir> <diff dir> [tolerance]\n"
-                 "       soft_host gate <expectations> <diff dir> <tolerance> <label>=<softdx dir>,<other dir> ...\n");
+                 "       soft_host gate <expectations> <diff dir> <tolerance> <label>=<softdx dir>,<other dir> ...\n"
+                 "       soft_host demo <frames> <other frame.png> <diff dir>\n"
+                 "       soft_host scenes\n");
     return 2;
 }

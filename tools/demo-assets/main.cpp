@@ -27,7 +27,9 @@ Colour Mix(const Colour& p, const Colour& q, double t) {
     return {p.r + (q.r - p.r) * t, p.g + (q.g - p.g) * t, p.b + (q.b - p.b) * t, p.a + (q.a - p.a) * t};
 }
 
-Colour Rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
+Colour Rgb(int r, int g, int b) {
+    return {r / 255.0, g / 255.0, b / 255.0, 1};
+}
 
 struct Picture {
     int width, height;
@@ -53,7 +55,8 @@ bool Save(const Picture& picture, const std::string& path) {
     const void* pixels = picture.rgba.data();
     if (opaque) {  // smaller files for the pictures without transparency
         png.format = PNG_FORMAT_RGB;
-        for (size_t i = 0; i < picture.rgba.size(); i += 4) rgb.insert(rgb.end(), &picture.rgba[i], &picture.rgba[i + 3]);
+        for (size_t i = 0; i < picture.rgba.size(); i += 4)
+            rgb.insert(rgb.end(), &picture.rgba[i], &picture.rgba[i + 3]);
         pixels = rgb.data();
     }
     if (!png_image_write_to_file(&png, path.c_str(), 0, pixels, 0, nullptr)) {
@@ -72,7 +75,9 @@ uint32_t Hash(uint32_t x) {
     x ^= x >> 16;
     return x;
 }
-double Random(uint32_t seed) { return (Hash(seed) & 0xFFFFFF) / double(0x1000000); }
+double Random(uint32_t seed) {
+    return (Hash(seed) & 0xFFFFFF) / double(0x1000000);
+}
 
 // Sums of sines whose periods divide 1024, so the backdrop joins itself left to right.
 double Ridge(double x, double base, std::initializer_list<std::array<double, 3>> waves) {
@@ -87,11 +92,12 @@ Colour Sky(double y) {
         double y;
         Colour c;
     };
-    static const Stop stops[] = {{0, Rgb(12, 16, 48)},    {48, Rgb(12, 16, 48)},    {170, Rgb(34, 30, 88)},
-                                 {250, Rgb(96, 48, 112)}, {300, Rgb(196, 92, 100)}, {340, Rgb(250, 160, 96)},
+    static const Stop stops[] = {{0, Rgb(12, 16, 48)},     {48, Rgb(12, 16, 48)},    {170, Rgb(34, 30, 88)},
+                                 {250, Rgb(96, 48, 112)},  {300, Rgb(196, 92, 100)}, {340, Rgb(250, 160, 96)},
                                  {512, Rgb(255, 200, 120)}};
     for (size_t i = 1; i < std::size(stops); ++i)
-        if (y <= stops[i].y) return Mix(stops[i - 1].c, stops[i].c, (y - stops[i - 1].y) / (stops[i].y - stops[i - 1].y));
+        if (y <= stops[i].y)
+            return Mix(stops[i - 1].c, stops[i].c, (y - stops[i - 1].y) / (stops[i].y - stops[i - 1].y));
     return stops[std::size(stops) - 1].c;
 }
 
@@ -125,10 +131,11 @@ Picture Backdrop() {
             const double d = std::hypot(x - moonX, y - moonY);
             c = Mix(c, Rgb(255, 236, 200), 0.35 * std::exp(-std::max(0.0, d - moonR) / 40.0));
             if (d < moonR + 1) {
-                const double crater = std::hypot(x - moonX - 9, y - moonY + 6) < 7 || std::hypot(x - moonX + 8, y - moonY - 10) < 5
-                                          ? 0.9
-                                          : 1.0;
-                c = Mix(c, Colour{1.0 * crater, 0.96 * crater, 0.84 * crater, 1}, std::clamp(moonR + 0.5 - d, 0.0, 1.0));
+                const double crater =
+                    std::hypot(x - moonX - 9, y - moonY + 6) < 7 || std::hypot(x - moonX + 8, y - moonY - 10) < 5 ? 0.9
+                                                                                                                  : 1.0;
+                c = Mix(c, Colour{1.0 * crater, 0.96 * crater, 0.84 * crater, 1},
+                        std::clamp(moonR + 0.5 - d, 0.0, 1.0));
             }
             if (d > moonR + 2) c = Mix(c, Rgb(255, 255, 240), starLight[size_t(y) * kWidth + x]);
 
@@ -187,7 +194,7 @@ Picture Ship() {
             return (x - cx) * (x - cx) / (rx * rx) + (y - cy) * (y - cy) / (ry * ry) <= 1;
         };
         if (inEllipse(41, 12.5, 8, 4.2)) {  // the cockpit glass, lit from above
-            return Mix(Rgb(200, 250, 255), Rgb(40, 120, 200), (y - 8.5) / 8) ;
+            return Mix(Rgb(200, 250, 255), Rgb(40, 120, 200), (y - 8.5) / 8);
         }
         if (inEllipse(33, 16, 27, 8.5) || InTriangle(x, y, 52, 10, 63.5, 16, 52, 22)) {  // the hull
             const double light = 1 - std::abs(y - 12) / 14;
@@ -226,10 +233,16 @@ Picture Gem() {
                 continue;
             }
             const double u = (px - left) / std::max(1.0, right - left);
-            Colour c = py < 12 ? (u < 0.22 ? Rgb(176, 176, 190) : u > 0.78 ? Rgb(128, 128, 144) : py < 8 ? Rgb(252, 252, 255) : Rgb(216, 216, 228))
-                               : (u < 0.4 ? Rgb(196, 196, 208) : u > 0.6 ? Rgb(100, 100, 116) : Rgb(150, 150, 166));
+            Colour c = py < 12 ? (u < 0.22   ? Rgb(176, 176, 190)
+                                  : u > 0.78 ? Rgb(128, 128, 144)
+                                  : py < 8   ? Rgb(252, 252, 255)
+                                             : Rgb(216, 216, 228))
+                               : (u < 0.4   ? Rgb(196, 196, 208)
+                                  : u > 0.6 ? Rgb(100, 100, 116)
+                                            : Rgb(150, 150, 166));
             // A dark rim where the stone meets the outside.
-            if (!inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1)) c = Rgb(56, 56, 70);
+            if (!inside(px - 1, py) || !inside(px + 1, py) || !inside(px, py - 1) || !inside(px, py + 1))
+                c = Rgb(56, 56, 70);
             picture.Set(x, y, c);
         }
     return picture;
@@ -288,7 +301,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2 || argv[1][0] == '-') {
-        std::fprintf(stderr, "demo-assets: %s\nTry 'demo-assets --help'.\n", argc == 2 ? "unknown option" : "give one folder");
+        std::fprintf(stderr, "demo-assets: %s\nTry 'demo-assets --help'.\n",
+                     argc == 2 ? "unknown option" : "give one folder");
         return 2;
     }
     const std::string dir = argv[1];

@@ -67,17 +67,19 @@ int main(int argc, char** argv) {
         }
     }
     iconv_t cd = iconv_open("UTF-32LE", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Fail(std::string("iconv cannot convert from GBK: ") + std::strerror(errno));
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return Fail(std::string("iconv cannot convert from GBK: ") + std::strerror(errno));
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "w");
     if (!out) return Fail("cannot write " + output + ": " + std::strerror(errno));
 
-    std::fprintf(out,
-                 "// GBK double-byte codes to Unicode, made by tools/gbktable from the system's iconv.\n"
-                 "// kGbkToUnicode[lead - 0x%02X][trail - 0x%02X]; 0 where GBK names no character.\n"
-                 "constexpr int kGbkLeadMin = 0x%02X, kGbkLeadMax = 0x%02X, kGbkTrailMin = 0x%02X, kGbkTrailMax = 0x%02X;\n"
-                 "constexpr uint16_t kGbkToUnicode[%d][%d] = {\n",
-                 kLeadMin, kTrailMin, kLeadMin, kLeadMax, kTrailMin, kTrailMax, kLeadMax - kLeadMin + 1,
-                 kTrailMax - kTrailMin + 1);
+    std::fprintf(
+        out,
+        "// GBK double-byte codes to Unicode, made by tools/gbktable from the system's iconv.\n"
+        "// kGbkToUnicode[lead - 0x%02X][trail - 0x%02X]; 0 where GBK names no character.\n"
+        "constexpr int kGbkLeadMin = 0x%02X, kGbkLeadMax = 0x%02X, kGbkTrailMin = 0x%02X, kGbkTrailMax = 0x%02X;\n"
+        "constexpr uint16_t kGbkToUnicode[%d][%d] = {\n",
+        kLeadMin, kTrailMin, kLeadMin, kLeadMax, kTrailMin, kTrailMax, kLeadMax - kLeadMin + 1,
+        kTrailMax - kTrailMin + 1);
     int mapped = 0;
     for (int lead = kLeadMin; lead <= kLeadMax; ++lead) {
         std::fprintf(out, "    {  // 0x%02X\n", lead);

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs the demo in a real window on a private Xvfb, as a person would: starts it with --window --frames 30,
+# waits for the PNG of its last frame, takes a screenshot of the demo's window alone (ImageMagick's import,
+# the window found by its title with xdotool) and requires it to equal that PNG pixel for pixel; then presses
+# Escape and expects the demo to end cleanly with its summary.
+#   window-test.sh DEMO-BINARY      (run from the project root)
+set -euo pipefail
+demo=$1
+work=$(mktemp -d)
+xvfb="" run=""
+cleanup() {
+  [[ -n "$run" ]] && kill "$run" 2>/dev/null
+  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "window test: $*"
+  for f in stdout stderr xvfb.log; do [[ -s "$work/$f" ]] && { echo "-- $f:"; cat "$work/$f"; }; done
+  exit 1
+}
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+
+"$demo" --window --frames 30 --out "$work/out" >"$work/stdout" 2>"$work/stderr" &
+run=$!
+for _ in $(seq 300); do
+  [[ -s "$work/out/demo.png" ]] && break
+  kill -0 "$run" 2>/dev/null || fail "the demo ended before its last frame"
+  sleep 0.1
+done
+[[ -s "$work/out/demo.png" ]] || fail "no frame written in 30 seconds"
+window=$(timeout 10 xdotool search --sync --name '^d3ddisplay demo$' | head -1)
+[[ -n "$window" ]] || fail "no window titled 'd3ddisplay demo'"
+
+# The window shows the last frame once its present is through; give it a moment.
+same=""
+for _ in $(seq 20); do
+  import -window "$window" "$work/shot.png"
+  differ=$(compare -metric AE "$work/shot.png" "$work/out/demo.png" null: 2>&1 || true)
+  [[ "$differ" == 0 ]] && { same=yes; break; }
+  sleep 0.2
+done
+[[ -n "$same" ]] || fail "the screenshot of the window ($(identify -format "%wx%h" "$work/shot.png")) differs from the frame written: $differ"
+
+xdotool key --window "$window" Escape
+code=0
+timeout 20 tail --pid="$run" -f /dev/null || fail "Escape did not end the demo"
+wait "$run" || code=$?
+run=""
+[[ $code == 0 ]] || fail "the demo exited with $code"
+grep -q "30 frames of the game scene, 800 x 600 in a window" "$work/stdout" || fail "no summary"
+echo "window test: the window showed the frame written, pixel for pixel; Escape ended the run"
