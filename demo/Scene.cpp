@@ -243,31 +243,13 @@ bool GameScene::Create(IDisplay* display, Image* const images[kSceneImageCount],
             return false;
         }
     }
-    // The ship mirrored left to right, for flying left: a picture drawn with a negative scale on one axis
-    // is turned face down and culled, so a mirror is a picture of its own.
-    Image* mirrored = DuplicateImage(images[kShipImage]);
-    if (mirrored) {
-        const int32_t bytes = mirrored->format == IMAGE_ARGB8888 ? 4 : 2;
-        for (int32_t y = 0; y < mirrored->height; ++y) {
-            uint8_t* row = mirrored->pixels() + size_t(y) * mirrored->pitch;
-            for (int32_t left = 0, right = mirrored->width - 1; left < right; ++left, --right)
-                std::swap_ranges(row + left * bytes, row + left * bytes + bytes, row + right * bytes);
-        }
-    }
     for (int i = 0; i < kSceneImageCount; ++i) pictures[i] = display->CreatePicture(images[i]);
-    shipMirrored = mirrored ? display->CreatePicture(mirrored) : 0;
-    DestroyImage(&mirrored);
     for (int i = 0; i < kSceneImageCount; ++i)
         if (!pictures[i]) {
             error = std::string("the display could not make a picture of ") + kSceneImageFiles[i].name;
             Release(display);
             return false;
         }
-    if (!shipMirrored) {
-        error = "the display could not make the mirrored ship";
-        Release(display);
-        return false;
-    }
     for (int i = 0; i < int(std::size(kTextColours)); ++i) display->SetTextColor(i, kTextColours[i]);
     return true;
 }
@@ -277,8 +259,6 @@ void GameScene::Release(IDisplay* display) {
         if (picture) display->ReleasePicture(picture);
         picture = 0;
     }
-    if (shipMirrored) display->ReleasePicture(shipMirrored);
-    shipMirrored = 0;
 }
 
 void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
@@ -312,14 +292,15 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     }
 
     // A second ship far away, small, bluish and half lost in the haze; then the gems; then the near ship.
+    // The ship faces right; flying left it is mirrored by a negative horizontal scale about its centre,
+    // then tilted along its path.
     auto drawShip = [&](const ShipPose& pose, double scale, uint32_t colour) {
         const bool left = pose.vx < 0;
         const double heading = std::atan2(pose.vy, std::abs(pose.vx)) * 180 / kPi;
         display->SetDrawPivot(32, 16);
-        display->SetDrawScale(float(scale), float(scale));
+        display->SetDrawScale(float(left ? -scale : scale), float(scale));
         display->SetDrawAngle(float(std::clamp(left ? -heading : heading, -35.0, 35.0)));
-        pen.Picture(int32_t(pose.x), int32_t(pose.y), left ? shipMirrored : pictures[kShipImage],
-                    DRAW_SCALE | DRAW_ROTATE, colour);
+        pen.Picture(int32_t(pose.x), int32_t(pose.y), pictures[kShipImage], DRAW_SCALE | DRAW_ROTATE, colour);
     };
     auto drawExhaust = [&](double speed, double phase, double scale, uint32_t colour) {
         display->SetDrawPivot(16, 16);

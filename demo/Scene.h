@@ -10,7 +10,7 @@
 //      640 x 480 and larger.
 //   2. Load every entry of kSceneImageFiles from the assets folder (demo/assets) into an Image of the format
 //      listed beside it, in that order, and call Create with the array. The scene makes its pictures from
-//      them (and a mirrored copy of the ship); the host frees the images afterwards.
+//      them; the host frees the images afterwards.
 //   3. Each frame: BeginScreen; when it returned 0, Draw (which clears the screen first) and EndScreen.
 //      The animation is a function of the frame number at 60 frames a second; lastFrameMs, the time the host
 //      measured for the previous frame, feeds the readout and the chart only.
@@ -83,7 +83,6 @@ public:
 private:
     static constexpr int kHistory = 60;
     int32_t pictures[kSceneImageCount] = {};
-    int32_t shipMirrored = 0;
     bool smooth = false;
     double history[kHistory] = {};  // frame times in ms, a ring
     int32_t historyCount = 0;

@@ -14,8 +14,9 @@ void MarkDrawStateStale() {
 }
 
 void BindStageTexture(IDirect3DTexture2* texture) {
-    Dx.device->SetTexture(0, texture);
-    CurrentTexture = texture;
+    // A refused binding leaves the device's as it was; taking it for done would
+    // skip every later bind of the same texture.
+    if (SUCCEEDED(Dx.device->SetTexture(0, texture))) CurrentTexture = texture;
 }
 
 void SetDrawPivot(float x, float y) {

@@ -136,17 +136,20 @@ public:
     // straight alpha). The handle (1 or more); 0 for a null image, and 0 (nothing is
     // made) when a side exceeds 16384 pixels, when it would take more than 16384 tiles
     // (textures of the device's largest size), or when its textures would take more
-    // than 256 MiB. Make pictures while the display is open: Close releases them, and
-    // one made while closed, or in a format other than 0, 1, 2, exists but draws nothing.
+    // than 256 MiB; also 0 (nothing kept) when the device refused a texture or the
+    // pixels could not be copied in, which may pass: try again. Make pictures while
+    // the display is open: Close releases them, and one made while closed, or in a
+    // format other than 0, 1, 2, exists but draws nothing.
     virtual int32_t CreatePicture(Image* image) = 0;                          // 11
     // A picture of width x height pixels in format whose pixels are undefined until
-    // UpdatePicture fills them. The handle; a size of 0 or less gives a picture that
-    // draws nothing.
+    // UpdatePicture fills them. The handle, or 0 as for CreatePicture; a size of 0 or
+    // less gives a picture that draws nothing.
     virtual int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) = 0;  // 12
     // Copies image onto the picture's top-left corner (unused1 and unused2 are
     // ignored): a smaller image replaces only what it covers, a larger one is cut to
     // the picture. Nothing happens for a bad handle, a null image, or an image whose
-    // format differs from the picture's.
+    // format differs from the picture's. A tile (512 x 512 at most) the device would
+    // not let be written keeps the pixels it had.
     virtual void UpdatePicture(int32_t picture, int32_t unused1, int32_t unused2, Image* image) = 0;  // 13
     // Frees the picture; its handle may be given to a later picture. Bad handles: nothing.
     virtual void ReleasePicture(int32_t picture) = 0;                         // 14

@@ -104,11 +104,15 @@ int32_t NextPowerOfTwo(int32_t n) {
     return power;
 }
 
-int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format) {
+int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* refused) {
+    bool ignored = false;
+    bool& faulted = refused ? *refused : ignored;
+    faulted = true;
     std::unique_ptr<Texture> texture(new (std::nothrow) Texture());
     if (!texture) return 0;
     const int32_t handle = TextureTable.Add(texture.get());
     if (handle == 0) return 0;
+    faulted = false;
     auto fail = [&] {
         TextureTable.Remove(handle);
         return 0;
@@ -135,7 +139,10 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format) {
         return fail();
 
     if (!Dx.device || !Dx.directDraw4) return fail();
-    if (!CreateSurface(*texture)) return fail();
+    if (!CreateSurface(*texture)) {
+        faulted = true;
+        return fail();
+    }
 
     const float uMax = float(texture->width) / float(texture->surfaceWidth);
     const float vMax = float(texture->height) / float(texture->surfaceHeight);

@@ -42,8 +42,11 @@ struct Texture {
 };
 
 // A new texture in TextureTable, or 0 when the format, the device limits or the
-// device refuse it (leaving the table as it was).
-int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format);
+// device refuse it (leaving the table as it was). `refused`, when given, tells
+// whether a 0 came from the platform or from memory (CreateSurface, the texture
+// interface or an allocation failed: a fault that may pass) rather than from a
+// request no device of these limits and formats could meet.
+int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* refused = nullptr);
 
 // Copies the width x height rectangle at (srcX, srcY) of the image to texel
 // (dstX, dstY), cut to what fits both. False when the texture has no surface or

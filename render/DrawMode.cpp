@@ -24,28 +24,35 @@ void ChangeDrawMode(uint32_t flags, uint32_t color) {
         source = D3DBLEND_ONE;
         destination = D3DBLEND_ZERO;
     }
-    Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source);
-    Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination);
+    // A refused call leaves the device's state as it was, which the cache then no
+    // longer describes: the next draw sets everything again.
+    if (FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source)) |
+        FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination)))
+        BlendStateCache.valid = false;
 }
 
 void ApplyDrawColor(uint32_t color) {
     IDirect3DDevice3* device = Dx.device;
-    device->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, color);
+    bool refused = FAILED(device->SetRenderState(D3DRENDERSTATE_TEXTUREFACTOR, color));
+    auto stage = [&](D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+        refused |= FAILED(device->SetTextureStageState(0, state, value));
+    };
     if (color == 0xFFFFFFFF) {
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        stage(D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        stage(D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     } else {
-        device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        stage(D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        stage(D3DTSS_COLORARG2, D3DTA_TFACTOR);
+        stage(D3DTSS_COLOROP, D3DTOP_MODULATE);
     }
     if ((color & 0xFF000000) == 0xFF000000) {
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        stage(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        stage(D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
     } else {
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        stage(D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        stage(D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+        stage(D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     }
     BlendStateCache.color = color;
+    if (refused) BlendStateCache.valid = false;  // as for the blend states
 }

@@ -59,7 +59,7 @@ bool WithinBounds(int32_t width, int32_t height, ImageFormat format, const TileG
 
 }  // namespace
 
-void Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format) {
+bool Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format) {
     width = newWidth;
     height = newHeight;
     const TileGrid grid = GridFor(width, height);
@@ -81,23 +81,30 @@ void Picture::BuildTiles(int32_t newWidth, int32_t newHeight, ImageFormat format
     for (int32_t r = 0; r < rows; ++r) {
         for (int32_t c = 0; c < columns; ++c) {
             const int32_t left = c * maxW, top = r * maxH;
-            const int32_t handle = CreateTexture(std::min(width - left, maxW), std::min(height - top, maxH), format);
+            bool refused = false;
+            const int32_t handle =
+                CreateTexture(std::min(width - left, maxW), std::min(height - top, maxH), format, &refused);
+            if (refused) return false;
             tiles[size_t(r) * size_t(columns) + size_t(c)] = handle;
             SetTextureOffset(handle, float(left), float(top));
         }
     }
+    return true;
 }
 
-void Picture::UpdateTiles(const Image& image) {
+bool Picture::UpdateTiles(const Image& image) {
     const PixelRect whole{0, 0, image.width, image.height};
+    bool filled = true;
     for (int32_t handle : tiles) {
         Texture* texture = TextureTable.Find(handle);
         if (!texture) continue;
         const PixelRect tile = TileRect(*texture);
         const PixelRect part = Intersect(tile, whole);
         if (part.width <= 0 || part.height <= 0) continue;
-        UploadTexture(*texture, part.x - tile.x, part.y - tile.y, part.width, part.height, image, part.x, part.y);
+        filled &=
+            UploadTexture(*texture, part.x - tile.x, part.y - tile.y, part.width, part.height, image, part.x, part.y);
     }
+    return filled;
 }
 
 void Picture::ReleaseTiles() {
@@ -120,14 +127,21 @@ int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
     if (!picture) return 0;
     const int32_t handle = PictureTable.Add(picture.get());
     if (handle == 0) return 0;
-    picture.release()->BuildTiles(width, height, format);
+    if (!picture.release()->BuildTiles(width, height, format)) {
+        ReleasePicture(handle);  // with the tiles made so far
+        return 0;
+    }
     return handle;
 }
 
 int32_t CreatePicture(const Image* image) {
     if (!image) return 0;
     const int32_t handle = NewPicture(image->width, image->height, image->format);
-    if (Picture* picture = PictureTable.Find(handle)) picture->UpdateTiles(*image);
+    Picture* picture = PictureTable.Find(handle);
+    if (picture && !picture->UpdateTiles(*image)) {
+        ReleasePicture(handle);
+        return 0;
+    }
     return handle;
 }
 

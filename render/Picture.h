@@ -22,26 +22,33 @@ constexpr int64_t kMaxPictureTiles = 16384;
 constexpr int64_t kMaxPictureTextureBytes = int64_t(256) << 20;
 
 struct Picture {
-    std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where a tile failed
+    std::vector<int32_t> tiles;  // TextureTable handles, row-major; 0 where no device could make the tile
     int32_t width = 0, height = 0;
     int32_t columns = 0, rows = 0;
 
     // Cuts the picture into tiles by the device's maximum texture size now and
-    // creates one texture per tile.
-    void BuildTiles(int32_t width, int32_t height, ImageFormat format);
-    // Copies the image, top-left on top-left, into every tile it overlaps.
-    void UpdateTiles(const Image& image);
+    // creates one texture per tile. False when the platform refused a tile (see
+    // CreateTexture); a tile that no device could make is 0 and no failure.
+    bool BuildTiles(int32_t width, int32_t height, ImageFormat format);
+    // Copies the image, top-left on top-left, into every tile it overlaps. False
+    // when a tile could not be locked or unlocked; the other tiles are filled.
+    bool UpdateTiles(const Image& image);
     void ReleaseTiles();
     // Every tile with the same arguments: each places itself by its offset.
     void DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) const;
 };
 
 // A new picture in PictureTable with its tiles built; a handle even when some or
-// all tiles could not be made, 0 when the picture is beyond the bounds above or
-// the table cannot take it. Sizes of 0 or less give a picture without tiles.
+// all tiles could not be made for its format or the device's limits, 0 when the
+// picture is beyond the bounds above, the table cannot take it or the platform
+// refused a tile (nothing is kept: the host may try again and never holds a
+// picture with a hole a moment's fault made). Sizes of 0 or less give a picture
+// without tiles.
 int32_t NewPicture(int32_t width, int32_t height, ImageFormat format);
 
-// The host's picture slots.
+// The host's picture slots. CreatePicture gives 0, keeping nothing, also when a
+// tile could not be filled: its pixels would be undefined. UpdatePicture has no
+// result; a tile it could not lock keeps the pixels it had.
 int32_t CreatePicture(const Image* image);
 int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format);
 void UpdatePicture(int32_t handle, const Image* image);

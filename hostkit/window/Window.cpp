@@ -185,6 +185,10 @@ void Destroy(RealWindow* w) {
     if (w->renderer) SDL_DestroyRenderer(w->renderer);
     if (w->window) SDL_DestroyWindow(w->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // With nothing else of SDL in use (the host may use SDL itself), shut it down
+    // entirely: only SDL_Quit gives back what the video subsystem left behind (its
+    // D-Bus connection).
+    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     delete w;
 }
 

@@ -18,6 +18,10 @@
 #ifndef D3DDISPLAY_WINDOW_H
 #define D3DDISPLAY_WINDOW_H
 
+#if defined(_WIN32)
+#error "<d3ddisplay/Window.h> is for softdx hosts; on Windows the host's own window is the real one"
+#endif
+
 #include <softdx/types.h>  // HWND
 
 #include <cstdint>
@@ -85,8 +89,9 @@ struct RealWindow;
 
 extern "C" {
 // Opens a real window showing hostWindow's client area (a window made by
-// softdx::CreateHostWindow) from its next present on; options null means the defaults
-// above. One real window at a time. Null on failure, with RealWindowError() saying
+// softdx::CreateHostWindow) as the screen shows it, now and at every present; options
+// null means the defaults above. In full screen the screen is the flip chain: make
+// the host window cover the mode's area from (0, 0). One real window at a time. Null on failure, with RealWindowError() saying
 // why: no usable display (no X11 or Wayland server to talk to; it never falls back to
 // SDL's off-screen or dummy drivers), no such host window, a window already open,
 // an option out of range.

@@ -268,8 +268,10 @@ Frame CaptureWindow(HWND window) {
     frame.pixels.assign(size_t(w->width) * size_t(w->height), 0);  // off the screen: transparent black
     // The part of the client area on the screen, in client coordinates; only
     // that part is read.
-    const int64_t x0 = std::max<int64_t>(0, -int64_t(w->x)), x1 = std::min<int64_t>(w->width, int64_t(screen.width) - w->x);
-    const int64_t y0 = std::max<int64_t>(0, -int64_t(w->y)), y1 = std::min<int64_t>(w->height, int64_t(screen.height) - w->y);
+    const int64_t x0 = std::max<int64_t>(0, -int64_t(w->x));
+    const int64_t x1 = std::min<int64_t>(w->width, int64_t(screen.width) - w->x);
+    const int64_t y0 = std::max<int64_t>(0, -int64_t(w->y));
+    const int64_t y1 = std::min<int64_t>(w->height, int64_t(screen.height) - w->y);
     if (x0 >= x1 || y0 >= y1) return frame;
     raster::SurfaceView part = screen;
     part.bits += ptrdiff_t(w->y + y0) * screen.pitch + ptrdiff_t(w->x + x0) * raster::BytesPerPixel(screen.format);

@@ -9,9 +9,11 @@ demo=$1
 work=$(mktemp -d)
 xvfb="" run=""
 cleanup() {
-  [[ -n "$run" ]] && kill "$run" 2>/dev/null
+  # SDL turns SIGTERM into a quit event, which a demo stuck elsewhere never reads: SIGKILL after a moment.
+  if [[ -n "$run" ]]; then kill "$run" 2>/dev/null; sleep 0.5; kill -9 "$run" 2>/dev/null; fi
   [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
+  return 0
 }
 trap cleanup EXIT
 fail() {

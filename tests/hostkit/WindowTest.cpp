@@ -1,7 +1,7 @@
-// The real window under an X server (tools/run-tests starts Xvfb for it): what the
-// window shows is the host window's frame scaled, the mouse arrives in the host
-// window's coordinates, a close request ends the loop, and without a display the
-// window refuses to open instead of showing nothing.
+// The real window under an X server (with-xvfb starts one for it): what the window
+// shows is the host window's frame scaled, also after a resize (whole multiples,
+// centred), the mouse arrives in the host window's coordinates, a close request ends
+// the loop, and without a display the window refuses to open instead of showing nothing.
 #include <d3ddisplay/IDisplay.h>
 #include <d3ddisplay/Window.h>
 #include <gtest/gtest.h>
@@ -106,8 +106,28 @@ TEST(WindowTest, ShowsTheHostWindowScaledFollowsTheMouseAndEndsOnClose) {
     EXPECT_EQ(wrong, 0u) << "pixels differing from the host window's frame scaled " << kZoom << " times";
     EXPECT_EQ(expected.at(20, 15), 0xFFFF0000u);  // the scene really is on the host window
 
-    // The pointer at window pixel (100, 61) is host pixel (33, 20).
-    XWarpPointer(x, None, shown, 0, 0, 0, 0, 100, 61);
+    // Resized to 400 x 300, the picture is scaled 3 times (a whole multiple that fits)
+    // and centred: it starts at (56, 6). The mouse arrives in host-window pixels.
+    XResizeWindow(x, shown, 400, 300);
+    XSync(x, False);
+    const int left = 56, top = 6, zoom = 3, side = kSide * zoom;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        DrawScene(display);
+        WindowEvent ignored;
+        while (PollWindowEvent(window, &ignored)) {}
+        want.assign(size_t(side) * side, 0);
+        for (int y = 0; y < side; ++y)
+            for (int xx = 0; xx < side; ++xx) want[size_t(y) * side + xx] = expected.at(xx / zoom, y / zoom);
+        std::vector<uint32_t> all = Screenshot(x, shown, 400, 300);
+        seen.clear();
+        for (int y = 0; y < side && !all.empty(); ++y)
+            seen.insert(seen.end(), all.begin() + (top + y) * 400 + left, all.begin() + (top + y) * 400 + left + side);
+        if (seen == want && !all.empty() && all[0] == 0xFF000000u) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_TRUE(seen == want) << "the resized window does not show the frame 3 times at (56, 6)";
+
+    XWarpPointer(x, None, shown, 0, 0, 0, 0, left + 100, top + 61);  // host pixel (33, 20)
     XSync(x, False);
     bool moved = false;
     WindowEvent event;

@@ -69,10 +69,12 @@ public:
         const int picture = Picture(4, 4, kGreen);
         // The picture, drawn with flags 0, also puts back the usual blending for
         // the rectangle after it, whatever the row left.
-        const softdx::Frame frame = Frame([&] {
-            display->DrawPicture(600, 400, picture, 0, 0xFFFFFFFF);
-            EXPECT_EQ(display->FillRect(10, 10, 4, 4, kRed), 0);
-        }, kBlue);
+        const softdx::Frame frame = Frame(
+            [&] {
+                display->DrawPicture(600, 400, picture, 0, 0xFFFFFFFF);
+                EXPECT_EQ(display->FillRect(10, 10, 4, 4, kRed), 0);
+            },
+            kBlue);
         display->ReleasePicture(picture);
         EXPECT_EQ(frame.at(603, 403), kGreen);
         EXPECT_EQ(frame.at(11, 11), kRed);
@@ -85,7 +87,9 @@ public:
     }
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::string RandomBytes(size_t size, unsigned seed, bool markup) {
     std::mt19937 random(seed);
@@ -164,7 +168,8 @@ const Row kOpenRows[] = {
          EXPECT_EQ(t.d()->DrawRect(1, 1, 5, 5, kRed), E_FAIL);
          EXPECT_EQ(t.d()->DrawPolygon(3, points, kRed), E_FAIL);
          EXPECT_EQ(t.d()->FillPolygon(3, points, kRed), E_FAIL);
-         EXPECT_EQ(t.d()->DrawText(1, 1, "AB", kRed, 16), 0) << "the fonts stay open; their atlases went with the device";
+         EXPECT_EQ(t.d()->DrawText(1, 1, "AB", kRed, 16), 0)
+             << "the fonts stay open; their atlases went with the device";
          EXPECT_EQ(t.d()->GetPictureWidth(picture), 0) << "Close released the picture";
          t.d()->DrawPicture(0, 0, picture, 0, kRed);
          EXPECT_TRUE(t.d()->SetSmoothFilter(true));
@@ -235,11 +240,11 @@ struct PictureSize {
 const Row kPictureRows[] = {
     {"BlankPicturesOfEverySize",
      [](Hostile& t) {
-         for (const PictureSize& s : {PictureSize{0, 10, true}, PictureSize{10, 0, true}, PictureSize{-1, -1, true},
-                                      PictureSize{INT_MIN, 5, true}, PictureSize{5, INT_MIN, true},
-                                      PictureSize{100000, 1, false}, PictureSize{1, 100000, false},
-                                      PictureSize{100000, 100000, false}, PictureSize{INT_MAX, 1, false},
-                                      PictureSize{INT_MAX, INT_MAX, false}, PictureSize{16384, 1, true}}) {
+         for (const PictureSize& s :
+              {PictureSize{0, 10, true}, PictureSize{10, 0, true}, PictureSize{-1, -1, true},
+               PictureSize{INT_MIN, 5, true}, PictureSize{5, INT_MIN, true}, PictureSize{100000, 1, false},
+               PictureSize{1, 100000, false}, PictureSize{100000, 100000, false}, PictureSize{INT_MAX, 1, false},
+               PictureSize{INT_MAX, INT_MAX, false}, PictureSize{16384, 1, true}}) {
              SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
              const int handle = t.d()->CreateBlankPicture(s.width, s.height, IMAGE_ARGB8888);
              EXPECT_EQ(handle != 0, s.handle);
@@ -403,8 +408,8 @@ const Row kPrimitiveRows[] = {
          t.Frame([&] {
              for (float a : kOdd)
                  for (float b : kOdd) {
-                     FloatPoint points[10] = {{a, 10}, {600, b}, {b, a}, {10, 400}, {a, a},
-                                              {320, 240}, {b, b}, {0, a}, {a, 0}, {5, 5}};
+                     FloatPoint points[10] = {{a, 10},    {600, b}, {b, a}, {10, 400}, {a, a},
+                                              {320, 240}, {b, b},   {0, a}, {a, 0},    {5, 5}};
                      EXPECT_EQ(t.d()->DrawPolygon(9, points, kRed), 0);
                      EXPECT_EQ(t.d()->FillPolygon(10, points, kRed), 0);
                      EXPECT_EQ(t.d()->FillPolygon(3, points + 2, kRed), 0);
@@ -499,12 +504,12 @@ TEST(HostileImages, SizesWhoseBlockDoesNotFitGiveNoImage) {
         ImageFormat format;
         bool made;
     };
-    for (const Case& c : {Case{0, 10, 0, false}, Case{10, 0, 2, false}, Case{-1, 10, 2, false},
-                          Case{10, -1, 0, false}, Case{INT_MIN, 1, 2, false}, Case{INT_MIN, INT_MIN, 2, false},
-                          Case{INT_MAX, 1, 0, false}, Case{65536, 65536, 0, false}, Case{32768, 32768, 2, false},
-                          Case{100000, 1, 2, true}, Case{1, 100000, 2, true}, Case{4, 4, 7, true},
-                          Case{4, 4, -1, true}}) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " + std::to_string(c.format));
+    for (const Case& c : {Case{0, 10, 0, false}, Case{10, 0, 2, false}, Case{-1, 10, 2, false}, Case{10, -1, 0, false},
+                          Case{INT_MIN, 1, 2, false}, Case{INT_MIN, INT_MIN, 2, false}, Case{INT_MAX, 1, 0, false},
+                          Case{65536, 65536, 0, false}, Case{32768, 32768, 2, false}, Case{100000, 1, 2, true},
+                          Case{1, 100000, 2, true}, Case{4, 4, 7, true}, Case{4, 4, -1, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " format " +
+                     std::to_string(c.format));
         Image* image = CreateImage(c.width, c.height, c.format);
         EXPECT_EQ(image != nullptr, c.made);
         if (!image) continue;

@@ -45,16 +45,15 @@ TEST_P(WindowLimits, ImpossibleGeometryMakesNoWindowAndPaintsNothing) {
     softdx::DestroyHostWindow(window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hostile, WindowLimits,
-    ::testing::Values(Geometry{"MinPosition", INT_MIN, INT_MIN, 100, 100},
-                      Geometry{"MaxPosition", INT_MAX, INT_MAX, 100, 100},
-                      Geometry{"MaxSize", 0, 0, INT_MAX, INT_MAX},
-                      Geometry{"TwoToThe31Wide", INT_MIN, 0, INT_MAX, 1},
-                      Geometry{"RightEdgePastTheSpace", 32700, 0, 100, 10},
-                      Geometry{"TopPastTheSpace", 0, -40000, 10, 10},
-                      Geometry{"SideTooLong", -4000, -4000, 8193, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Hostile, WindowLimits,
+                         ::testing::Values(Geometry{"MinPosition", INT_MIN, INT_MIN, 100, 100},
+                                           Geometry{"MaxPosition", INT_MAX, INT_MAX, 100, 100},
+                                           Geometry{"MaxSize", 0, 0, INT_MAX, INT_MAX},
+                                           Geometry{"TwoToThe31Wide", INT_MIN, 0, INT_MAX, 1},
+                                           Geometry{"RightEdgePastTheSpace", 32700, 0, 100, 10},
+                                           Geometry{"TopPastTheSpace", 0, -40000, 10, 10},
+                                           Geometry{"SideTooLong", -4000, -4000, 8193, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowEdges, WindowsAtTheEdgesOfTheSpaceWorkAndCaptureOnlyWhatIsOnTheDesktop) {
     softdx::ResetPlatform();

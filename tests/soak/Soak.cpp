@@ -66,10 +66,8 @@ bool ParseOptions(int argc, char** argv, Options& options, bool& help) {
             std::fprintf(stderr, "soak: bad value '%s' for '%s'\n", argv[i], name.c_str());
             return false;
         }
-        if (target)
-            *target = value;
-        else
-            options.seed = unsigned(value);
+        if (target) *target = value;
+        else options.seed = unsigned(value);
     }
     return true;
 }
@@ -181,8 +179,8 @@ void Soak::ChangePictures() {
 }
 
 void Soak::DrawPictures() {
-    constexpr uint32_t kFlags[] = {0, DRAW_ADDITIVE, DRAW_OPAQUE, DRAW_SCALE, DRAW_ROTATE, DRAW_SCALE | DRAW_ROTATE,
-                                   DRAW_ADDITIVE | DRAW_ROTATE};
+    constexpr uint32_t kFlags[] = {
+        0, DRAW_ADDITIVE, DRAW_OPAQUE, DRAW_SCALE, DRAW_ROTATE, DRAW_SCALE | DRAW_ROTATE, DRAW_ADDITIVE | DRAW_ROTATE};
     display_->EnableClip(Chance(4));
     display_->SetClipRect(Pick(-50, 300), Pick(-50, 300), Pick(0, 500), Pick(0, 400));
     display_->SetSmoothFilter(Chance(2));
@@ -209,10 +207,8 @@ void Soak::DrawPrimitives() {
             for (int p = 0; p < count; ++p)
                 points[p] = FloatPoint{float(x + Pick(-80, 80)) + 0.5f, float(y + Pick(-80, 80)) + 0.25f};
             const uint32_t color = Color();
-            if (Chance(2))
-                display_->DrawPolygon(count, points, color);
-            else
-                display_->FillPolygon(count, points, color);
+            if (Chance(2)) display_->DrawPolygon(count, points, color);
+            else display_->FillPolygon(count, points, color);
         }
         }
     }
@@ -284,6 +280,7 @@ int Soak::Run() {
     bool leftOver = false;
     for (long frame = 1; frame <= options_.frames; ++frame) {
         Frame(frame);
+        if (frame % 10000 == 0) std::printf("soak: frame %ld, resident %.1f MB\n", frame, ResidentMegabytes());
         if (frame % options_.loseEvery == 0) softdx::LoseSurfaces();
         if (frame % options_.reopenEvery == 0) {
             const bool closed = Close();
@@ -296,17 +293,17 @@ int Soak::Run() {
         }
         if (frame == options_.warmUp) baseline = ResidentMegabytes();
         if (frame > options_.warmUp && frame % 100 == 0) peak = std::max(peak, ResidentMegabytes());
-        if (frame % 10000 == 0) std::printf("soak: frame %ld, resident %.1f MB\n", frame, ResidentMegabytes());
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool closed = Close();
     DestroyDisplayDXD3D(display_);
     const int liveAtEnd = softdx::LiveObjectCount();
 
-    std::printf("soak: %ld frames in %.1f s (%.0f a second), %d failed; resident %.1f MB after %ld frames, at most "
-                "%.1f MB after; %d objects at the end (%d at the start)\n",
-                options_.frames, seconds, double(options_.frames) / seconds, failures_, baseline, options_.warmUp,
-                peak, liveAtEnd, liveAtStart);
+    std::printf(
+        "soak: %ld frames in %.1f s (%.0f a second), %d failed; resident %.1f MB after %ld frames, at most "
+        "%.1f MB after; %d objects at the end (%d at the start)\n",
+        options_.frames, seconds, double(options_.frames) / seconds, failures_, baseline, options_.warmUp, peak,
+        liveAtEnd, liveAtStart);
     // Flat means within 2 MB of the baseline: the module's and softdx's buffers
     // grow to the largest image and text they have met, and stay there. Under
     // AddressSanitizer freed memory is held back on purpose, so it is not judged.
