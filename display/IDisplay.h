@@ -167,8 +167,8 @@ public:
     // is multiplied by color's RGB and its alpha by color's alpha (0x80FFFFFF: half
     // transparent). With EnableClip on, an unrotated picture is cut at the clip
     // rectangle; a rotated one is drawn whole when it touches the rectangle and not at
-    // all when it does not. A negative scale on one axis draws nothing (the quad turns
-    // its back); mirror the Image instead (MirrorImage, <d3ddisplay/ImageFile.h>).
+    // all when it does not. A negative scale mirrors the picture about the pivot
+    // (-1 on x: facing the other way; on both axes: turned by 180 degrees).
     // Bad handles draw nothing.
     virtual void DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t flags, uint32_t color) = 0;  // 17
     // ---- draw state: kept for the life of the module, across Close and open ---------
@@ -176,7 +176,8 @@ public:
     // DrawPicture places at (x, y) and scales and turns about. Applies to every
     // DrawPicture, flags or not. Default (0, 0).
     virtual void SetDrawPivot(float x, float y) = 0;                          // 18
-    // Horizontal and vertical factors for DrawPicture with DRAW_SCALE. Default (1, 1).
+    // Horizontal and vertical factors for DrawPicture with DRAW_SCALE; negative ones
+    // mirror. Default (1, 1).
     virtual void SetDrawScale(float x, float y) = 0;                          // 19
     // Angle in degrees, clockwise on the screen, for DrawPicture with DRAW_ROTATE.
     // Default 0.

@@ -1,6 +1,7 @@
 // sprites: one picture drawn the ways DrawPicture can draw it: as it is, tinted, half
-// transparent, turned about its centre, scaled, mirrored (a second picture made with
-// MirrorImage) and added onto what lies below (a glow). Writes sprites.png.
+// transparent, turned about its centre, scaled, mirrored (by a negative scale, and as
+// a second picture made with MirrorImage) and added onto what lies below (a glow).
+// Writes sprites.png.
 //   sprites [SPRITE.png]   draws SPRITE.png instead of the built-in arrow
 #include <d3ddisplay/IDisplay.h>
 #include <d3ddisplay/ImageFile.h>
@@ -68,8 +69,12 @@ int main(int argc, char** argv) {
         display->SetDrawPivot(0, 0);
         display->SetDrawScale(2, 2);
         display->DrawPicture(220, 20, arrow, DRAW_SCALE, 0xFFFFFFFF);  // twice the size
+        display->SetDrawPivot(w / 2, 0);
+        display->SetDrawScale(-1, 1);  // mirrored about the pivot, ...
+        display->DrawPicture(316, 70, arrow, DRAW_SCALE, 0xFFFFFFFF);
+        display->SetDrawPivot(0, 0);
         display->SetDrawScale(1, 1);
-        display->DrawPicture(300, 20, mirrored, 0, 0xFFFFFFFF);  // the mirrored copy
+        display->DrawPicture(300, 20, mirrored, 0, 0xFFFFFFFF);  // ... like the mirrored copy
         for (int i = 0; i < 3; ++i)                              // glows add up where they overlap
             display->DrawPicture(350 + 16 * i, 20, glow, DRAW_ADDITIVE, 0xFF40A0FF);
         display->DrawPicture(350, 60, arrow, DRAW_OPAQUE, 0xFFFFFFFF);  // opaque: the transparent texels too
@@ -87,9 +92,10 @@ int main(int argc, char** argv) {
         int x, y;
         uint32_t expected;
         const char* what;
-    } probes[] = {{28, 34, 0xFFFFFFFF, "plain"},   {78, 34, 0xFFFF4000, "tinted"},  {128, 34, 0xFF909498, "half"},
-                  {187, 28, 0xFFFFFFFF, "turned"}, {236, 48, 0xFFFFFFFF, "scaled"}, {323, 34, 0xFFFFFFFF, "mirrored"},
-                  {351, 61, 0xFF000000, "opaque"}};
+    } probes[] = {{28, 34, 0xFFFFFFFF, "plain"},         {78, 34, 0xFFFF4000, "tinted"},
+                  {128, 34, 0xFF909498, "half"},         {187, 28, 0xFFFFFFFF, "turned"},
+                  {236, 48, 0xFFFFFFFF, "scaled"},       {323, 34, 0xFFFFFFFF, "mirrored"},
+                  {323, 84, 0xFFFFFFFF, "scaled by -1"}, {351, 61, 0xFF000000, "opaque"}};
     int wrong = 0;
     for (const Probe& p : probes)
         if (frame.at(p.x, p.y) != p.expected)
