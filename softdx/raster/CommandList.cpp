@@ -23,8 +23,6 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
 // the target; the whole target when a coordinate is not finite.
 Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
-    float x0, x1, y0, y1;
-    bool finite;
 #if defined(__SSE2__)
     // (sx, sy) as one pair: both coordinates' sums, minima and maxima at once.
     auto pair = [](const D3DTLVERTEX& p) {
@@ -38,14 +36,20 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
         lo = _mm_min_ps(lo, p);
         hi = _mm_max_ps(hi, p);
     }
-    finite = (_mm_movemask_ps(_mm_cmpneq_ps(sum, zero)) & 3) == 0;
-    x0 = _mm_cvtss_f32(lo);
-    y0 = _mm_cvtss_f32(_mm_shuffle_ps(lo, lo, 1));
-    x1 = _mm_cvtss_f32(hi);
-    y1 = _mm_cvtss_f32(_mm_shuffle_ps(hi, hi, 1));
+    if (_mm_movemask_ps(_mm_cmpneq_ps(sum, zero)) & 3) return {0, 0, width, height};
+    // Clamped to [-2, size + 2], then floor of the minima and ceil of the maxima by
+    // truncation and a compare (a true compare is -1), both coordinates at once.
+    const __m128 margin = _mm_set1_ps(-2.0f), limit = _mm_setr_ps(float(width) + 2, float(height) + 2, 0, 0);
+    lo = _mm_min_ps(_mm_max_ps(lo, margin), limit);
+    hi = _mm_min_ps(_mm_max_ps(hi, margin), limit);
+    const __m128i tlo = _mm_cvttps_epi32(lo), thi = _mm_cvttps_epi32(hi);
+    const __m128i floors = _mm_add_epi32(tlo, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(tlo), lo)));
+    const __m128i ceils = _mm_sub_epi32(thi, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(thi), hi)));
+    const int fx = _mm_cvtsi128_si32(floors), fy = _mm_cvtsi128_si32(_mm_shuffle_epi32(floors, 1));
+    const int cx = _mm_cvtsi128_si32(ceils), cy = _mm_cvtsi128_si32(_mm_shuffle_epi32(ceils, 1));
+    return {std::max(fx - 1, 0), std::max(fy - 1, 0), std::min(cx + 2, width), std::min(cy + 2, height)};
 #else
-    x0 = x1 = v[0].sx;
-    y0 = y1 = v[0].sy;
+    float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
     float sum = 0;  // stays 0 while every coordinate is finite: x * 0 is NaN for NaN and infinity
     for (size_t i = 0; i < count; ++i) {
         const float x = v[i].sx, y = v[i].sy;
@@ -55,9 +59,7 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
         y0 = std::min(y0, y);
         y1 = std::max(y1, y);
     }
-    finite = sum == 0;
-#endif
-    if (!finite) return {0, 0, width, height};
+    if (sum != 0) return {0, 0, width, height};
     // Clamped to [-2, size + 2] first, so that floor and ceil are a truncation and a
     // compare (floor and clamp to whole bounds commute).
     auto floorIn = [](float f, int hi) {
@@ -72,6 +74,7 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
     };
     return {std::max(floorIn(x0, width) - 1, 0), std::max(floorIn(y0, height) - 1, 0),
             std::min(ceilIn(x1, width) + 2, width), std::min(ceilIn(y1, height) + 2, height)};
+#endif
 }
 }  // namespace
 
