@@ -8,7 +8,8 @@
 // together), and optionally instructions per frame under callgrind (the tool
 // re-runs itself under valgrind for that).
 //
-//   bench_table [--frames N] [--rounds R] [--callgrind] [--only SUBSTRING]
+//   bench_table [--frames N] [--rounds R] [--callgrind] [--skip-pixels] [--only SUBSTRING]
+//     --skip-pixels: softdx does everything but the pixels (the road to them, alone)
 //   bench_table --one <scene index> <peer name> <frames> [<threads>]   (what callgrind runs; 1 thread
 //                                                                   unless given)
 #include <softdx/host.h>
@@ -169,7 +170,7 @@ Stats Summarise(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     int frames = 30, rounds = 4;
-    bool callgrind = false;
+    bool callgrind = false, skipPixels = false;
     std::string only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--one") && i + 3 < argc) {
@@ -179,10 +180,11 @@ int main(int argc, char** argv) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--callgrind")) callgrind = true;
+        else if (!std::strcmp(argv[i], "--skip-pixels")) skipPixels = true;
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else {
             std::fprintf(stderr, "bench_table: unknown argument '%s'\n"
-                                 "usage: bench_table [--frames N] [--rounds R] [--callgrind] [--only SUBSTRING]\n", argv[i]);
+                                 "usage: bench_table [--frames N] [--rounds R] [--callgrind] [--skip-pixels] [--only SUBSTRING]\n", argv[i]);
             return 2;
         }
     }
@@ -192,6 +194,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto owned = AllPeers();
+    softdx::SetSkipPixels(skipPixels);  // after the machine is made: a reset turns it off
     // The display and the Direct3D peer at each thread count; the others as they are.
     std::vector<std::unique_ptr<Peer>> wrappers;
     std::vector<Peer*> peers;

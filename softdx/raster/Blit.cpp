@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "raster/Raster.h"
+#include "raster/ThreadPool.h"
 #include "raster/Texel.h"
 
 namespace softdx::raster {
@@ -58,7 +59,36 @@ void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8
     }
 }
 
+struct BandJob {
+    const SurfaceView* dst;
+    const Rect* dstRect;
+    const SurfaceView* src;
+    const Rect* srcRect;
+    Rect clip;
+    int shares;
+};
+
+void BlitBand(void* context, int thread) {
+    const BandJob& j = *static_cast<const BandJob*>(context);
+    const int rows = j.clip.bottom - j.clip.top;
+    Rect band = j.clip;
+    band.top = j.clip.top + int(int64_t(rows) * thread / j.shares);
+    band.bottom = j.clip.top + int(int64_t(rows) * (thread + 1) / j.shares);
+    if (band.top < band.bottom) Blit(*j.dst, *j.dstRect, *j.src, *j.srcRect, band);
+}
+
 }  // namespace
+
+void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect,
+                   const Rect& clip) {
+    const int64_t pixels = int64_t(std::max(clip.right - clip.left, 0)) * std::max(clip.bottom - clip.top, 0);
+    // Bands of rows: the mapping comes from the unclipped rectangles, so a band
+    // gets the pixels of the whole copy. Small copies and copies within one
+    // surface (which read from a snapshot) stay on the caller.
+    if (ThreadCount() == 1 || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
+    BandJob job{&dst, &dstRect, &src, &srcRect, clip, ThreadCount()};
+    RunOnAllThreads(&BlitBand, &job);
+}
 
 void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip) {
     if (!dst.bits || !src.bits || SkipPixels()) return;

@@ -34,6 +34,7 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
 }  // namespace
 
 void CommandList::Batch::Clear() {
+    for (size_t i = 0; i < commands.size(); ++i) planned[i].store(0, std::memory_order_relaxed);
     for (auto& bin : bins) bin.clear();
     binEntries = 0;
     commands.clear();
@@ -50,6 +51,8 @@ CommandList::CommandList() {
         b.commands.reserve(kMaxCommands);
         b.states.reserve(256);
         b.textures.reserve(64);
+        b.plans.resize(kMaxCommands);
+        b.planned = std::make_unique<std::atomic<uint8_t>[]>(kMaxCommands);
     }
 }
 
@@ -69,8 +72,8 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
     if (!SameTarget(target, target_)) {
         Flush();
         target_ = target;
-        tilesX_ = (target.width + kTileSize - 1) / kTileSize;
-        tilesY_ = (target.height + kTileSize - 1) / kTileSize;
+        tilesX_ = (target.width + kTileWidth - 1) / kTileWidth;
+        tilesY_ = (target.height + kTileHeight - 1) / kTileHeight;
         for (Batch& b : batches_) {
             b.bins.resize(size_t(tilesX_) * size_t(tilesY_));
             for (auto& bin : b.bins) bin.reserve(64);
@@ -88,8 +91,8 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
 void CommandList::Bin(Batch& b, const Rect& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     const uint32_t index = uint32_t(b.commands.size() - 1);
-    const int tx0 = r.left / kTileSize, tx1 = (r.right - 1) / kTileSize;
-    const int ty0 = r.top / kTileSize, ty1 = (r.bottom - 1) / kTileSize;
+    const int tx0 = r.left / kTileWidth, tx1 = (r.right - 1) / kTileWidth;
+    const int ty0 = r.top / kTileHeight, ty1 = (r.bottom - 1) / kTileHeight;
     for (int ty = ty0; ty <= ty1; ++ty)
         for (int tx = tx0; tx <= tx1; ++tx) b.bins[size_t(ty) * tilesX_ + tx].push_back(index);
     b.binEntries += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
@@ -153,8 +156,8 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
 
 void CommandList::RunTile(const Batch& b, uint32_t tile) const {
     const int tx = int(tile % uint32_t(tilesX_)), ty = int(tile / uint32_t(tilesX_));
-    const Rect clip{tx * kTileSize, ty * kTileSize, std::min((tx + 1) * kTileSize, target_.width),
-                    std::min((ty + 1) * kTileSize, target_.height)};
+    const Rect clip{tx * kTileWidth, ty * kTileHeight, std::min((tx + 1) * kTileWidth, target_.width),
+                    std::min((ty + 1) * kTileHeight, target_.height)};
     const D3DTLVERTEX* vertices = b.direct ? b.direct : b.arena.data();
     for (uint32_t index : b.bins[tile]) {
         const Command& c = b.commands[index];
@@ -165,8 +168,33 @@ void CommandList::RunTile(const Batch& b, uint32_t tile) const {
             continue;
         }
         const State& s = b.states[c.state];
-        DrawResolved(target_, s.shader, s.cull, s.lastPixel, D3DPRIMITIVETYPE(c.type), vertices + c.first, c.count,
-                     clip);
+        const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(c.type);
+        const D3DTLVERTEX* v = vertices + c.first;
+        if (c.count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && FastPathsOn()) {
+            // The selector is asked once per quad, not once per tile it touches.
+            std::atomic<uint8_t>& planned = b.planned[index];
+            QuadPlan local;
+            const QuadPlan* plan = &b.plans[index];
+            uint8_t seen = planned.load(std::memory_order_acquire);
+            if (seen != 2) {
+                local = PlanQuad(target_, s.shader, type, v, s.cull);
+                plan = &local;
+                if (seen == 0 && planned.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
+                    b.plans[index] = local;  // only this thread writes it, before it is published
+                    planned.store(2, std::memory_order_release);
+                }
+            }
+            if (plan->verdict == QuadPlan::Verdict::Empty) continue;
+            if (plan->verdict == QuadPlan::Verdict::Fast) {
+                ChunkData chunk;
+                RunQuad(plan->kernel, target_, s.shader, plan->q, plan->m, clip, chunk);
+                CountFastDraw();
+                continue;
+            }
+            DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip, false);
+            continue;
+        }
+        DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip);
     }
 }
 
@@ -224,7 +252,13 @@ void CommandList::Flush() {
     Batch& b = batches_[current_];
     if (!b.commands.empty() && !SkipPixels()) {
         Prepare(b);
-        RunOnAllThreads(&CommandList::RunTiles, &b);
+        // A few commands (the glyphs drawn between two glyph-cache uploads, say) are
+        // drawn sooner by the caller alone than by waking the pool; same pixels.
+        if (b.commands.size() < kAloneCommands) {
+            for (int i = 0; i < b.shares; ++i) RunShare(b, i);
+        } else {
+            RunOnAllThreads(&CommandList::RunTiles, &b);
+        }
     }
     b.Clear();
     haveLast_ = false;

@@ -11,6 +11,7 @@
 // share takes tiles left in the others' (a thread the system put aside holds no
 // one up). A tile is taken once per batch, and a batch is finished before the next
 // starts, so each tile runs its commands in order.
+//
 // Two batches take turns: a full one is drawn by the pool while the caller draws
 // its own share and goes on recording into the other, so the caller's own work
 // per draw overlaps the drawing. Flush draws everything and returns when it is done.
@@ -21,18 +22,25 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
-#include "raster/Shader.h"
+#include "raster/FastPath.h"
 
 namespace softdx::raster {
 
-inline constexpr int kTileSize = 64;                 // pixels a side; measured (32 and 128 were slower)
-inline constexpr size_t kArenaVertices = 1 << 15;    // 1 MB of vertices a batch
-inline constexpr size_t kMaxCommands = 1 << 14;      // a batch
-inline constexpr size_t kMaxBinEntries = 1 << 19;    // a batch
-inline constexpr size_t kHandOverCommands = 384;     // a batch this big goes to the pool while the next records
-inline constexpr int kMaxShares = 64;                 // ThreadCount() at most
+// Pixels. Measured on 2000 sprites of 32 x 32 at 800 x 600: 128 x 32 beat 64 x 64,
+// 32 x 32, 128 x 128 and 256 x 16 at 1, 2 and 8 threads (fewer pieces per sprite
+// than small tiles, more rows to share out than tall ones).
+inline constexpr int kTileWidth = 128, kTileHeight = 32;
+inline constexpr size_t kArenaVertices = 1 << 15;  // 1 MB of vertices a batch
+inline constexpr size_t kMaxCommands = 1 << 14;    // a batch
+inline constexpr size_t kMaxBinEntries = 1 << 19;  // a batch
+// A batch this big goes to the pool while the next records (384 and 1536 measured
+// no better).
+inline constexpr size_t kHandOverCommands = 1024;
+inline constexpr size_t kAloneCommands = 64;  // a flush of fewer is drawn by the caller alone
+inline constexpr int kMaxShares = 64;         // ThreadCount() at most
 
 class CommandList {
 public:
@@ -80,6 +88,10 @@ private:
         } cursors[kMaxShares];                   // the next tile of each share to take
         int shares = 1;
         std::vector<const uint8_t*> textures;
+        // A quad's selector answers, settled by the first tile that draws it and kept
+        // for the others (state: 0 not yet, 1 being settled, 2 ready).
+        mutable std::vector<QuadPlan> plans;
+        std::unique_ptr<std::atomic<uint8_t>[]> planned;
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded

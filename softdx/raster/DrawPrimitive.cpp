@@ -1,13 +1,11 @@
 // softdx/raster/DrawPrimitive.cpp: the entry for D3DFVF_TLVERTEX primitives: the
 // state is resolved once, the vertices are assembled into points, lines and
 // triangles (strips keep the first triangle's winding, fans pivot on vertex 0), and
-// the one selector sends each quad that qualifies down the fast path. The switch
-// that forces the general path lives here too.
+// the selector (FastPath.h) sends each quad that qualifies down the fast path.
 #include <algorithm>
 #include <atomic>
-#include <cstdlib>
-#include <cstring>
 
+#include "raster/FastPath.h"
 #include "raster/FastQuad.h"
 #include "raster/Line.h"
 #include "raster/Raster.h"
@@ -17,14 +15,12 @@
 namespace softdx::raster {
 
 namespace {
-std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (read the environment once)
-std::atomic<uint64_t> g_fastDraws{0};
 std::atomic<bool> g_skipPixels{false};
 
 bool FastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, DWORD cull,
               const Rect& clip, ChunkData& chunk) {
     if (!TryFastQuad(target, sh, type, v, cull, clip, chunk)) return false;
-    g_fastDraws.fetch_add(1, std::memory_order_relaxed);
+    CountFastDraw();
     return true;
 }
 }  // namespace
@@ -80,24 +76,9 @@ const Shader* ResolveShader(const DrawState& state, Format target) {
     return &c.shader;
 }
 
-uint64_t FastPathDraws() { return g_fastDraws.load(std::memory_order_relaxed); }
-
 void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
 bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }
 
-void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
-
-bool ForceGeneral() {
-    int v = g_forceGeneral.load(std::memory_order_relaxed);
-    if (v < 0) {
-        const char* e = std::getenv("SOFTDX_GENERAL");
-        v = (e && std::strcmp(e, "1") == 0) ? 1 : 0;
-        int expected = -1;
-        g_forceGeneral.compare_exchange_strong(expected, v);
-        v = g_forceGeneral.load();
-    }
-    return v == 1;
-}
 
 void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                    const D3DTLVERTEX* v, size_t count) {
@@ -113,12 +94,12 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
 }
 
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool lastPixel, D3DPRIMITIVETYPE type,
-                  const D3DTLVERTEX* v, size_t count, const Rect& area) {
+                  const D3DTLVERTEX* v, size_t count, const Rect& area, bool fastQuads) {
     const Rect clip{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),
                     std::min(area.bottom, target.height)};
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     ChunkData chunk;
-    const bool general = ForceGeneral();
+    const bool general = !fastQuads || !FastPathsOn();
     switch (type) {
     case D3DPT_POINTLIST:
         for (size_t i = 0; i < count; ++i) DrawPoint(target, sh, v[i], clip, chunk);

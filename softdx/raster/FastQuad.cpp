@@ -1,8 +1,10 @@
-// softdx/raster/FastQuad.cpp: axis-aligned quads. Coverage of a rectangle under the
-// top-left rule is the pixels whose centres satisfy left <= x < right and
-// top <= y < bottom; texel coordinates step by a whole number of 1/256 texels per
-// pixel, so each row is an arithmetic sequence and, at 1:1 without wrapping, a run of
-// consecutive texels read in place. Stage and blend are the shared kernels.
+// softdx/raster/FastQuad.cpp: axis-aligned quads, the selector's quad part.
+// Coverage of a rectangle under the top-left rule is the pixels whose centres
+// satisfy left <= x < right and top <= y < bottom; texel coordinates step by a
+// whole number of 1/256 texels per pixel, so each row is an arithmetic sequence
+// and, at 1:1 without wrapping, a run of consecutive texels read in place. A quad
+// is qualified, its texels mapped, and its rows drawn by one kernel of a table;
+// stage and blend are the shared kernels.
 #include "raster/FastQuad.h"
 
 #include <xmmintrin.h>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/FastPath.h"
 #include "raster/Kernels.h"
 #include "raster/Triangle.h"
 
@@ -19,16 +22,9 @@ namespace {
 
 inline double Snap(float v) { return SnapCoord(double(v)); }
 
-struct Axis {
-    int first = 0, count = 0;  // pixels covered on this axis, clipped
-    double lo = 0, hi = 0;     // snapped edges
-};
-
 // Pixels with centre c, lo <= c < hi, within [0, limit).
-Axis Cover(double lo, double hi, int limit) {
-    Axis a;
-    a.lo = lo;
-    a.hi = hi;
+QuadAxis Cover(double lo, double hi, int limit) {
+    QuadAxis a;
     const double first = std::max(Ceil(lo), 0.0);
     const double last = std::min(Ceil(hi) - 1, double(limit) - 1);
     if (last >= first) {
@@ -63,8 +59,8 @@ bool TexelAxis(double c0, double c1, double t0, double t1, int size, int first, 
 }
 
 // The part of a covered run inside [lo, hi); *skipped: pixels cut from its start.
-Axis Trim(const Axis& a, int lo, int hi, int* skipped) {
-    Axis t = a;
+QuadAxis Trim(const QuadAxis& a, int lo, int hi, int* skipped) {
+    QuadAxis t;
     const int first = std::max(a.first, lo), end = std::min(a.first + a.count, hi);
     t.first = first;
     t.count = std::max(end - first, 0);
@@ -72,12 +68,152 @@ Axis Trim(const Axis& a, int lo, int hi, int* skipped) {
     return t;
 }
 
+// Tint K of a Tint stage: the diffuse (constant over the quad) or TFACTOR.
+inline uint32_t TintOf(const Shader& sh, const QuadShape& q) {
+    return sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : q.k.diffuse;
+}
+// The stage passes the texels through unchanged.
+inline bool Direct(const Shader& sh, const QuadShape& q) {
+    return sh.kind == Shader::Combine::Texture || (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, TintOf(sh, q)));
+}
+
+// One piece of a quad to draw: the rows and columns inside the clip, and the
+// texel coordinates at its first pixel.
+struct Piece {
+    const SurfaceView& target;
+    const Shader& sh;
+    const QuadShape& q;
+    QuadAxis ax, ay;
+    int64_t s0, ds, t0, dt;
+    ChunkData& chunk;
+    uint8_t* Row(int j) const { return target.bits + ptrdiff_t(ay.first + j) * target.pitch; }
+    uint32_t Colour() const { return ConstantColour(sh, q.k.diffuse); }
+    // The texel multiplier of the fused kernels: texture alpha alone is a modulation by 255, which is exact.
+    uint32_t TintK() const {
+        if (Direct(sh, q)) return 0xFFFFFFFFu;
+        const uint32_t tint = TintOf(sh, q);
+        return sh.tintAlpha == Shader::TintAlpha::Texture ? tint | 0xFF000000u : tint;
+    }
+    int SStart() const { return WrapCoord(s0, sh.tex.width << 8, sh.tex.pow2) >> 8; }
+    // Calls row(texels of the row at the first column, target row) for each row.
+    template <class Body>
+    void Rows(Body&& row) const {
+        const int bpp = BytesPerPixel(sh.tex.format);
+        const int sStart = SStart();
+        uint8_t* targetRow = this->Row(0);
+        for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
+            // The next destination row, fetched while this one is drawn.
+            const char* next = reinterpret_cast<const char*>(targetRow + target.pitch) + ptrdiff_t(ax.first) * 4;
+            _mm_prefetch(next, _MM_HINT_T0);
+            _mm_prefetch(next + ptrdiff_t(ax.count) * 4 - 1, _MM_HINT_T0);
+            const int32_t t = WrapCoord(t0 + dt * j, sh.tex.height << 8, sh.tex.pow2);
+            row(sh.tex.bits + ptrdiff_t(t >> 8) * sh.tex.pitch + ptrdiff_t(sStart) * bpp, targetRow);
+        }
+    }
+};
+
+void SolidOverBlock(const Piece& p) {
+    Simd().solidOverX8Block(p.Row(0) + ptrdiff_t(p.ax.first) * 4, p.target.pitch, p.Colour(), p.ax.count, p.ay.count);
+}
+void Solid(const Piece& p) {
+    const SolidFn solid = ChooseSolid(p.sh.target, p.sh.srcFactor, p.sh.destFactor);
+    const uint32_t colour = p.Colour();
+    for (int j = 0; j < p.ay.count; ++j) solid(p.Row(j), p.ax.first, colour, p.ax.count);
+}
+void SolidBlend(const Piece& p) {
+    std::fill_n(p.chunk.src, std::min(p.ax.count, kChunk), p.Colour());
+    for (int j = 0; j < p.ay.count; ++j)
+        for (int i = 0; i < p.ax.count; i += kChunk)
+            p.sh.blend(p.Row(j), p.ax.first + i, p.chunk.src, std::min(kChunk, p.ax.count - i));
+}
+void TexelsInPlace(const Piece& p) {
+    p.Rows([&](const uint8_t* tex, uint8_t* row) {
+        p.sh.blend(row, p.ax.first, reinterpret_cast<const uint32_t*>(tex), p.ax.count);
+    });
+}
+void TintOver(const Piece& p) {
+    const uint32_t k = p.TintK();
+    const auto fn = Simd().tintOverX8;
+    p.Rows([&](const uint8_t* tex, uint8_t* row) {
+        fn(reinterpret_cast<const uint32_t*>(tex), k, reinterpret_cast<uint32_t*>(row) + p.ax.first, p.ax.count);
+    });
+}
+void Tint4444OverBlock(const Piece& p) {
+    const int64_t tFirst = WrapCoord(p.t0, p.sh.tex.height << 8, p.sh.tex.pow2);
+    Simd().tint4444OverX8Block(p.sh.tex.bits + ptrdiff_t(tFirst >> 8) * p.sh.tex.pitch + ptrdiff_t(p.SStart()) * 2,
+                               p.sh.tex.pitch, p.TintK(), p.Row(0) + ptrdiff_t(p.ax.first) * 4, p.target.pitch,
+                               p.ax.count, p.ay.count);
+}
+void Tint4444Over(const Piece& p) {
+    const uint32_t k = p.TintK();
+    const auto fn = Simd().tint4444OverX8;
+    p.Rows([&](const uint8_t* tex, uint8_t* row) {
+        fn(reinterpret_cast<const uint16_t*>(tex), k, reinterpret_cast<uint32_t*>(row) + p.ax.first, p.ax.count);
+    });
+}
+// Any whole-number step, wrapping included: a chunk at a time.
+void Stepped(const Piece& p, const TexelMap& m) {
+    const Shader& sh = p.sh;
+    ChunkData& chunk = p.chunk;
+    const bool oneToOne = !m.bilinear && p.ds == 256;
+    const bool inPlace = oneToOne && sh.tex.format == Format::A8R8G8B8;
+    const RowDecodeFn decodeRow = oneToOne && !inPlace ? ChooseRowDecode(sh.tex.format) : nullptr;
+    const int bpp = BytesPerPixel(sh.tex.format);
+    enum class Stage { Direct, Tint, Generic } stage = Stage::Generic;
+    if (Direct(sh, p.q)) stage = Stage::Direct;
+    else if (sh.kind == Shader::Combine::Tint) stage = Stage::Tint;
+    const uint32_t tint = TintOf(sh, p.q);
+    const int32_t spanS = sh.tex.width << 8, spanT = sh.tex.height << 8;
+    for (int j = 0; j < p.ay.count; ++j) {
+        uint8_t* targetRow = p.Row(j);
+        const int32_t t = WrapCoord(p.t0 + p.dt * j, spanT, sh.tex.pow2);
+        const uint8_t* texRow = sh.tex.bits + ptrdiff_t(t >> 8) * sh.tex.pitch;
+        int64_t sRow = p.s0;
+        for (int i = 0; i < p.ax.count;) {
+            int n = std::min(kChunk, p.ax.count - i);
+            const int32_t sFirst = WrapCoord(sRow, spanS, sh.tex.pow2);
+            const uint32_t* texels = chunk.tex;
+            if (oneToOne) {
+                // Up to the texture's right edge, then wrap around on the next pass.
+                n = std::min(n, sh.tex.width - (sFirst >> 8));
+                const uint8_t* first = texRow + ptrdiff_t(sFirst >> 8) * bpp;
+                if (inPlace) texels = reinterpret_cast<const uint32_t*>(first);
+                else decodeRow(first, chunk.tex, n);
+            } else {
+                for (int c = 0; c < n; ++c) {
+                    chunk.s[c] = WrapCoord(sRow + p.ds * c, spanS, sh.tex.pow2);
+                    chunk.t[c] = t;
+                }
+                m.fetch(sh.tex, chunk.s, chunk.t, chunk.tex, n);
+            }
+            const uint32_t* src = texels;
+            if (stage == Stage::Tint) {
+                TintKernel(sh.tintAlpha, texels, tint, chunk.src, n);
+                src = chunk.src;
+            } else if (stage == Stage::Generic) {
+                if (texels != chunk.tex) std::copy_n(texels, n, chunk.tex);
+                RunCombine(sh, chunk, p.q.k, n);
+                src = chunk.src;
+            }
+            sh.blend(targetRow, p.ax.first + i, src, n);
+            i += n;
+            sRow += p.ds * n;
+        }
+    }
+}
+
+using QuadRowsFn = void (*)(const Piece& p);
+constexpr QuadRowsFn kQuadKernels[] = {SolidOverBlock, Solid, SolidBlend, TexelsInPlace, TintOver, Tint4444OverBlock,
+                                       Tint4444Over};
+
 }  // namespace
 
-bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                 DWORD cullMode, const Rect& clip, ChunkData& chunk) {
+bool QualifyQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                 DWORD cullMode, QuadShape* out) {
     if (sh.specularAdd) return false;
-    double x[4], y[4];
+    QuadShape& q = *out;
+    double* x = q.x;
+    double* y = q.y;
     for (int i = 0; i < 4; ++i) {
         // Finite and within +-1e7 (NaN fails the comparison too).
         if (!(std::fabs(v[i].sx) <= 1e7f && std::fabs(v[i].sy) <= 1e7f)) return false;
@@ -94,65 +230,38 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
         a = 0, b = 3;
     } else if (type == D3DPT_TRIANGLEFAN) {
         const bool p = x[0] == x[1] && x[2] == x[3] && y[1] == y[2] && y[3] == y[0];
-        const bool q = y[0] == y[1] && y[2] == y[3] && x[1] == x[2] && x[3] == x[0];
-        if (!p && !q) return false;
+        const bool r = y[0] == y[1] && y[2] == y[3] && x[1] == x[2] && x[3] == x[0];
+        if (!p && !r) return false;
         a = 0, b = 2;
     } else {
         return false;
     }
+    q.empty = true;
     if (x[a] == x[b] || y[a] == y[b]) return true;  // no area: nothing drawn either way
     // Orientation of the first triangle (the second has the same): S > 0 is clockwise.
     const double s = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
     if (cullMode == D3DCULL_CCW && s < 0) return true;
     if (cullMode == D3DCULL_CW && s > 0) return true;
-
     // Colours constant over the quad (flat shading takes vertex 0 of each triangle,
     // which differ between the two; equal colours make that moot).
-    PixelConstants k;
-    k.diffuse = v[0].color;
-    k.specular = v[0].specular;
+    q.k = PixelConstants{};
+    q.k.diffuse = v[0].color;
+    q.k.specular = v[0].specular;
     for (int i = 1; i < 4; ++i) {
         if (sh.usesDiffuse && v[i].color != v[0].color) return false;
         if (sh.usesSpecular && v[i].specular != v[0].specular) return false;
     }
-    const int left = x[a] < x[b] ? a : b, right = left == a ? b : a;
-    const int top = y[a] < y[b] ? a : b, bottom = top == a ? b : a;
-    // Coverage and texel mapping are settled for the whole quad on the target, then
-    // cut by the clip, so every piece gets the values the whole quad gives it.
-    const Axis wholeX = Cover(x[left], x[right], target.width);
-    const Axis wholeY = Cover(y[top], y[bottom], target.height);
-    if (wholeX.count == 0 || wholeY.count == 0) return true;
-    int skipX, skipY;
-    const Axis ax = Trim(wholeX, clip.left, clip.right, &skipX);
-    const Axis ay = Trim(wholeY, clip.top, clip.bottom, &skipY);
+    if (!sh.textured && sh.kind != Shader::Combine::Constant) return false;
+    q.left = x[a] < x[b] ? a : b, q.right = q.left == a ? b : a;
+    q.top = y[a] < y[b] ? a : b, q.bottom = q.top == a ? b : a;
+    q.ax = Cover(x[q.left], x[q.right], target.width);
+    q.ay = Cover(y[q.top], y[q.bottom], target.height);
+    q.empty = q.ax.count == 0 || q.ay.count == 0;
+    return true;
+}
 
-    if (!sh.textured) {
-        if (ax.count == 0 || ay.count == 0) return sh.kind == Shader::Combine::Constant;
-        if (sh.kind != Shader::Combine::Constant) return false;
-        // Same value RunCombine gives for a constant stage.
-        const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
-        const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
-        const uint32_t colour = (cc & 0x00FFFFFFu) | (ca & 0xFF000000u);
-        const SimdKernels& simd = Simd();
-        if (sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
-            sh.destFactor == BlendFactor::InvSrcAlpha && simd.solidOverX8Block) {
-            simd.solidOverX8Block(target.bits + ptrdiff_t(ay.first) * target.pitch + ptrdiff_t(ax.first) * 4,
-                                  target.pitch, colour, ax.count, ay.count);
-            return true;
-        }
-        const SolidFn solid = ChooseSolid(sh.target, sh.srcFactor, sh.destFactor);
-        for (int j = 0; j < ay.count; ++j) {
-            uint8_t* row = target.bits + ptrdiff_t(ay.first + j) * target.pitch;
-            if (solid) {
-                solid(row, ax.first, colour, ax.count);
-                continue;
-            }
-            std::fill_n(chunk.src, std::min(ax.count, kChunk), colour);
-            for (int i = 0; i < ax.count; i += kChunk) sh.blend(row, ax.first + i, chunk.src, std::min(kChunk, ax.count - i));
-        }
-        return true;
-    }
-
+bool MapTexels(const Shader& sh, const QuadShape& q, const D3DTLVERTEX* v, TexelMap* m) {
+    if (!sh.textured) return true;
     // Texture coordinates: u a function of x alone, v of y alone, affine.
     for (int i = 1; i < 4; ++i)
         if (v[i].rhw != v[0].rhw) return false;
@@ -160,135 +269,91 @@ bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE t
     bool haveL = false, haveR = false, haveT = false, haveB = false;
     for (int i = 0; i < 4; ++i) {
         if (!std::isfinite(v[i].tu) || !std::isfinite(v[i].tv)) return false;
-        double& u = x[i] == x[left] ? ul : ur;
-        bool& hu = x[i] == x[left] ? haveL : haveR;
+        double& u = q.x[i] == q.x[q.left] ? ul : ur;
+        bool& hu = q.x[i] == q.x[q.left] ? haveL : haveR;
         if (hu && u != v[i].tu) return false;
         u = v[i].tu;
         hu = true;
-        double& w = y[i] == y[top] ? vt : vb;
-        bool& hv = y[i] == y[top] ? haveT : haveB;
+        double& w = q.y[i] == q.y[q.top] ? vt : vb;
+        bool& hv = q.y[i] == q.y[q.top] ? haveT : haveB;
         if (hv && w != v[i].tv) return false;
         w = v[i].tv;
         hv = true;
     }
-    int64_t s0, ds, t0, dt;
-    if (!TexelAxis(x[left], x[right], ul, ur, sh.tex.width, wholeX.first, wholeX.count, &s0, &ds)) return false;
-    if (!TexelAxis(y[top], y[bottom], vt, vb, sh.tex.height, wholeY.first, wholeY.count, &t0, &dt)) return false;
-    if (ax.count == 0 || ay.count == 0) return true;
-    s0 += ds * skipX;
-    t0 += dt * skipY;
+    if (!TexelAxis(q.x[q.left], q.x[q.right], ul, ur, sh.tex.width, q.ax.first, q.ax.count, &m->s0, &m->ds))
+        return false;
+    if (!TexelAxis(q.y[q.top], q.y[q.bottom], vt, vb, sh.tex.height, q.ay.first, q.ay.count, &m->t0, &m->dt))
+        return false;
     // Same filter choice as the general path: minify when a pixel covers more than a texel.
-    const double area = std::fabs(double(ds) * double(dt)) / 65536.0;
-    const FetchFn fetch = area > 1.0 + 1e-9 ? sh.fetchMin : sh.fetchMag;
-    const bool bilinear = area > 1.0 + 1e-9 ? sh.bilinearMin : sh.bilinearMag;
-    const int32_t spanS = sh.tex.width << 8, spanT = sh.tex.height << 8;
+    const double area = std::fabs(double(m->ds) * double(m->dt)) / 65536.0;
+    m->fetch = area > 1.0 + 1e-9 ? sh.fetchMin : sh.fetchMag;
+    m->bilinear = area > 1.0 + 1e-9 ? sh.bilinearMin : sh.bilinearMag;
+    return true;
+}
 
-    // 1:1 point sampling reads consecutive texels: 32-bit ones in place, others
-    // decoded a row at a time. Everything per draw is decided before the rows.
-    const bool oneToOne = !bilinear && ds == 256;
-    const bool inPlace = oneToOne && sh.tex.format == Format::A8R8G8B8;
-    const RowDecodeFn decodeRow = oneToOne && !inPlace ? ChooseRowDecode(sh.tex.format) : nullptr;
-    const int bpp = BytesPerPixel(sh.tex.format);
-    const uint32_t tint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
-    enum class Stage { Direct, Tint, Generic } stage = Stage::Generic;
-    if (sh.kind == Shader::Combine::Texture || (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, tint)))
-        stage = Stage::Direct;
-    else if (sh.kind == Shader::Combine::Tint)
-        stage = Stage::Tint;
-    const Shader::TintAlpha tintAlpha = sh.tintAlpha;
-    const BlendFn blend = sh.blend;
-    const bool pow2 = sh.tex.pow2;
-    const int texWidth = sh.tex.width;
-    const uint8_t* texBits = sh.tex.bits;
-    const int texPitch = sh.tex.pitch;
-    uint8_t* targetRow = target.bits + ptrdiff_t(ay.first) * target.pitch;
-
+QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m) {
+    const SimdKernels& simd = Simd();
+    const bool over = SourceOverX8(sh);
+    if (!sh.textured) {
+        if (over && simd.solidOverX8Block) return QuadKernel::SolidOverBlock;
+        return ChooseSolid(sh.target, sh.srcFactor, sh.destFactor) ? QuadKernel::Solid : QuadKernel::SolidBlend;
+    }
     // Whole rows without wrapping, the shapes of picture tiles, sprites and glyphs:
     // one kernel call per row, fused where one exists.
-    const int sStart = WrapCoord(s0, spanS, pow2) >> 8;
-    if (oneToOne && sStart + ax.count <= texWidth &&
-        (stage == Stage::Direct || (stage == Stage::Tint && tintAlpha != Shader::TintAlpha::Constant))) {
-        const SimdKernels& simd = Simd();
-        const bool over = sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
-                          sh.destFactor == BlendFactor::InvSrcAlpha;
-        // Texture alpha alone is a modulation by 255, which is exact.
-        const uint32_t kk = stage == Stage::Direct ? 0xFFFFFFFFu
-                                                   : (tintAlpha == Shader::TintAlpha::Texture ? tint | 0xFF000000u : tint);
-        auto rows = [&](auto&& row) {
-            for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
-                // The next destination row, fetched while this one is drawn.
-                const char* next = reinterpret_cast<const char*>(targetRow + target.pitch) + ptrdiff_t(ax.first) * 4;
-                _mm_prefetch(next, _MM_HINT_T0);
-                _mm_prefetch(next + ptrdiff_t(ax.count) * 4 - 1, _MM_HINT_T0);
-                const int32_t t = WrapCoord(t0 + dt * j, spanT, pow2);
-                row(texBits + ptrdiff_t(t >> 8) * texPitch + ptrdiff_t(sStart) * bpp, targetRow);
-            }
-        };
-        if (inPlace && stage == Stage::Direct) {
-            rows([&](const uint8_t* tex, uint8_t* row) {
-                blend(row, ax.first, reinterpret_cast<const uint32_t*>(tex), ax.count);
-            });
-            return true;
-        }
-        if (inPlace && over && simd.tintOverX8) {
-            rows([&](const uint8_t* tex, uint8_t* row) {
-                simd.tintOverX8(reinterpret_cast<const uint32_t*>(tex), kk, reinterpret_cast<uint32_t*>(row) + ax.first,
-                                ax.count);
-            });
-            return true;
-        }
+    const bool direct = Direct(sh, q);
+    const bool tint = sh.kind == Shader::Combine::Tint && !direct;
+    const int sStart = WrapCoord(m.s0, sh.tex.width << 8, sh.tex.pow2) >> 8;
+    if (m.bilinear || m.ds != 256 || sStart + q.ax.count > sh.tex.width ||
+        !(direct || (tint && sh.tintAlpha != Shader::TintAlpha::Constant)))
+        return QuadKernel::Stepped;
+    if (sh.tex.format == Format::A8R8G8B8) {
+        if (direct) return QuadKernel::TexelsInPlace;
+        if (over && simd.tintOverX8) return QuadKernel::TintOver;
+    }
+    if (sh.tex.format == Format::A4R4G4B4 && over) {
         // Glyphs: a block of rows that neither wrap nor step backwards, in one call.
-        const int64_t tFirst = WrapCoord(t0, spanT, pow2);
-        if (sh.tex.format == Format::A4R4G4B4 && over && simd.tint4444OverX8Block && dt == 256 &&
-            (tFirst >> 8) + ay.count <= sh.tex.height) {
-            simd.tint4444OverX8Block(texBits + ptrdiff_t(tFirst >> 8) * texPitch + ptrdiff_t(sStart) * bpp, texPitch,
-                                     kk, targetRow + ptrdiff_t(ax.first) * 4, target.pitch, ax.count, ay.count);
-            return true;
-        }
-        if (sh.tex.format == Format::A4R4G4B4 && over && simd.tint4444OverX8) {
-            rows([&](const uint8_t* tex, uint8_t* row) {
-                simd.tint4444OverX8(reinterpret_cast<const uint16_t*>(tex), kk,
-                                    reinterpret_cast<uint32_t*>(row) + ax.first, ax.count);
-            });
-            return true;
-        }
+        const int64_t tFirst = WrapCoord(m.t0, sh.tex.height << 8, sh.tex.pow2);
+        if (simd.tint4444OverX8Block && m.dt == 256 && (tFirst >> 8) + q.ay.count <= sh.tex.height)
+            return QuadKernel::Tint4444OverBlock;
+        if (simd.tint4444OverX8) return QuadKernel::Tint4444Over;
     }
+    return QuadKernel::Stepped;
+}
 
-    for (int j = 0; j < ay.count; ++j, targetRow += target.pitch) {
-        const int32_t t = WrapCoord(t0 + dt * j, spanT, pow2);
-        const uint8_t* texRow = texBits + ptrdiff_t(t >> 8) * texPitch;
-        int64_t sRow = s0;
-        for (int i = 0; i < ax.count;) {
-            int m = std::min(kChunk, ax.count - i);
-            const int32_t sFirst = WrapCoord(sRow, spanS, pow2);
-            const uint32_t* texels = chunk.tex;
-            if (oneToOne) {
-                // Up to the texture's right edge, then wrap around on the next pass.
-                m = std::min(m, texWidth - (sFirst >> 8));
-                const uint8_t* first = texRow + ptrdiff_t(sFirst >> 8) * bpp;
-                if (inPlace) texels = reinterpret_cast<const uint32_t*>(first);
-                else decodeRow(first, chunk.tex, m);
-            } else {
-                for (int q = 0; q < m; ++q) {
-                    chunk.s[q] = WrapCoord(sRow + ds * q, spanS, pow2);
-                    chunk.t[q] = t;
-                }
-                fetch(sh.tex, chunk.s, chunk.t, chunk.tex, m);
-            }
-            const uint32_t* src = texels;
-            if (stage == Stage::Tint) {
-                TintKernel(tintAlpha, texels, tint, chunk.src, m);
-                src = chunk.src;
-            } else if (stage == Stage::Generic) {
-                if (texels != chunk.tex) std::copy_n(texels, m, chunk.tex);
-                RunCombine(sh, chunk, k, m);
-                src = chunk.src;
-            }
-            blend(targetRow, ax.first + i, src, m);
-            i += m;
-            sRow += ds * m;
-        }
-    }
+void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, const QuadShape& q, const TexelMap& m,
+             const Rect& clip, ChunkData& chunk) {
+    // Coverage and texel mapping were settled for the whole quad, then cut here by
+    // the clip, so every piece gets the values the whole quad gives it.
+    int skipX, skipY;
+    const QuadAxis ax = Trim(q.ax, clip.left, clip.right, &skipX);
+    const QuadAxis ay = Trim(q.ay, clip.top, clip.bottom, &skipY);
+    if (ax.count == 0 || ay.count == 0) return;
+    const Piece p{target, sh, q, ax, ay, m.s0 + m.ds * skipX, m.ds, m.t0 + m.dt * skipY, m.dt, chunk};
+    if (kernel == QuadKernel::Stepped) Stepped(p, m);
+    else kQuadKernels[int(kernel)](p);
+}
+
+QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                  DWORD cullMode) {
+    QuadPlan p;
+    if (!QualifyQuad(target, sh, type, v, cullMode, &p.q)) return p;
+    p.verdict = QuadPlan::Verdict::Empty;
+    if (p.q.empty) return p;
+    p.verdict = QuadPlan::Verdict::General;
+    if (!MapTexels(sh, p.q, v, &p.m)) return p;
+    p.verdict = QuadPlan::Verdict::Fast;
+    p.kernel = ChooseQuadKernel(sh, p.q, p.m);
+    return p;
+}
+
+bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                 DWORD cullMode, const Rect& clip, ChunkData& chunk) {
+    QuadShape q;
+    if (!QualifyQuad(target, sh, type, v, cullMode, &q)) return false;
+    if (q.empty) return true;
+    TexelMap m;
+    if (!MapTexels(sh, q, v, &m)) return false;
+    RunQuad(ChooseQuadKernel(sh, q, m), target, sh, q, m, clip, chunk);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "raster/FastPath.h"
 #include "raster/Kernels.h"
 
 namespace softdx::raster {
@@ -93,15 +94,7 @@ void GenerateColors(const Attributes& at, int x, int y, int skip, int n, ChunkDa
 }
 
 void PrepareSpans(const Shader& sh, Attributes* at) {
-    at->direct = at->textured && !sh.specularAdd &&
-                 (sh.kind == Shader::Combine::Texture ||
-                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
-                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&
-                   TintIsIdentity(sh, at->k.diffuse)));
-    at->gatherOver = at->direct && at->gather && at->gatherIsPoint && sh.target == Format::X8R8G8B8 &&
-                             sh.srcFactor == BlendFactor::SrcAlpha && sh.destFactor == BlendFactor::InvSrcAlpha
-                         ? Simd().gatherOver8888
-                         : nullptr;
+    ChooseSpanKernels(sh, at);
     // Stepping needs finite planes and steps no steeper than 2^20 (1/256 texel) a pixel.
     auto steppable = [](const Plane& p) {
         return std::isfinite(p.a) && std::isfinite(p.b) && std::isfinite(p.c) && std::fabs(p.a) <= 1048576.0;

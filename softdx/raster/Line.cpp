@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "raster/FastPath.h"
 #include "raster/Interpolation.h"
 #include "raster/Triangle.h"
 
@@ -157,16 +158,12 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
     const double x0 = SnapCoord(a.sx), y0 = SnapCoord(a.sy), x1 = SnapCoord(b.sx), y1 = SnapCoord(b.sy);
     if (x0 == x1 && y0 == y1) return;  // no direction, no pixel left
 
-    // The fast path for one colour along the whole line: each pixel a one-pixel solid
-    // span. SetForceGeneral sends these through the pipeline too.
-    const bool constant = sh.kind == Shader::Combine::Constant && !sh.specularAdd &&
-                          (sh.flat || !sh.usesDiffuse || a.color == b.color) && !ForceGeneral();
-    if (constant) {
-        const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;
-        const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : a.color;
-        const uint32_t colour = (cc & 0x00FFFFFFu) | (ca & 0xFF000000u);
-        if (sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
-            sh.destFactor == BlendFactor::InvSrcAlpha) {
+    // The selector's fast path for one colour along the whole line: each pixel a
+    // one-pixel solid span.
+    const LineKernel kernel = ChooseLineKernel(sh, a, b);
+    if (kernel != LineKernel::General) {
+        const uint32_t colour = ConstantColour(sh, a.color);
+        if (kernel == LineKernel::SolidOverX8) {
             // The blend kernels' arithmetic, one pixel in SSE2 lanes:
             // o = round((s a + d (255 - a)) / 255) = ((s a + 128 + d (255 - a)) * 257) >> 16.
             const uint32_t alpha = colour >> 24;

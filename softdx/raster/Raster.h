@@ -74,6 +74,9 @@ void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);
 // comes from the unclipped rectangles.
 void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect,
           const Rect& clip);
+// The same, large copies cut into bands of rows drawn on the drawing threads.
+void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect,
+                   const Rect& clip);
 
 // The switch that forces the general path; also on when SOFTDX_GENERAL=1 is set.
 void SetForceGeneral(bool on);

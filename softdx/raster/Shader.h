@@ -102,6 +102,21 @@ inline bool TintIsIdentity(const Shader& sh, uint32_t k) {
     return k == 0xFFFFFFFFu && sh.tintAlpha != Shader::TintAlpha::Constant;
 }
 
+// Source over an X8R8G8B8 target (SRCALPHA, INVSRCALPHA): the blend the fused
+// kernels do.
+inline bool SourceOverX8(const Shader& sh) {
+    return sh.target == Format::X8R8G8B8 && sh.srcFactor == BlendFactor::SrcAlpha &&
+           sh.destFactor == BlendFactor::InvSrcAlpha;
+}
+
+// The colour a constant stage (kind Constant) gives with this diffuse colour: the
+// value RunCombine gives.
+inline uint32_t ConstantColour(const Shader& sh, uint32_t diffuse) {
+    const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : diffuse;
+    const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : diffuse;
+    return (cc & 0x00FFFFFFu) | (ca & 0xFF000000u);
+}
+
 // Per-primitive values: diffuse and specular when constant over it.
 struct PixelConstants {
     bool diffuseVaries = false, specularVaries = false;
@@ -120,8 +135,10 @@ const Shader* ResolveShader(const DrawState& state, Format target);
 bool SameDrawState(const DrawState& a, const DrawState& b);
 
 // DrawPrimitive with the state already resolved; only pixels inside clip.
+// fastQuads false: a quad the selector already turned down is not asked about again.
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
-                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip);
+                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip,
+                  bool fastQuads = true);
 
 // Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
 // c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.

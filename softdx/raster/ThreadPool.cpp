@@ -6,6 +6,7 @@
 #include "raster/ThreadPool.h"
 
 #include <emmintrin.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
@@ -77,6 +78,7 @@ private:
         threads_.clear();
     }
     void Work(int index, uint64_t seen) {
+        pthread_setname_np(pthread_self(), "softdx-draw");  // as profilers and debuggers show it
         for (;;) {
             SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
             std::unique_lock<std::mutex> lock(mutex_);
@@ -121,8 +123,11 @@ int DefaultThreadCount() {
         const long n = std::strtol(e, &end, 10);
         if (end && *end == 0 && n >= 1) return int(std::min<long>(n, kMaxThreads));
     }
+    // Two drawing threads were measured no faster than one through the module (the
+    // caller's own work per draw is not shared), so a machine of two threads or
+    // fewer draws each call at once: the default is never slower than one thread.
     const int hardware = int(std::thread::hardware_concurrency());
-    return std::clamp(hardware, 1, kMaxDefaultThreads);
+    return hardware <= 2 ? 1 : std::min(hardware, kMaxDefaultThreads);
 }
 
 void SetThreadCount(int n) {

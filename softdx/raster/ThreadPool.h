@@ -8,7 +8,7 @@ namespace softdx::raster {
 
 // Threads that draw, the caller included; 1 means no pool (and no recording).
 // n <= 0 picks the default: SOFTDX_THREADS if set, else the hardware's threads
-// capped at kMaxDefaultThreads.
+// capped at kMaxDefaultThreads (1 on a machine of two threads or fewer).
 void SetThreadCount(int n);
 int ThreadCount();
 int DefaultThreadCount();

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "Internal.h"
+#include "raster/FastPath.h"
 #include "raster/ThreadPool.h"
 
 namespace softdx {
@@ -151,8 +152,7 @@ void ResetPlatform(const DisplayMode& mode) {
     m.tracing = false;
     m.trace.clear();
     m.faults.clear();
-    const char* general = std::getenv("SOFTDX_GENERAL");  // the default a fresh machine comes up with
-    raster::SetForceGeneral(general && std::strcmp(general, "1") == 0);
+    raster::ResetForceGeneral();  // the default a fresh machine comes up with
 }
 
 Adapter DefaultAdapter() {

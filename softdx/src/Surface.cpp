@@ -310,7 +310,7 @@ HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT 
                 from = copy->View();
                 fromRect = {0, 0, copy->width, copy->height};
             }
-            raster::Blit(self->View(), ToRaster(d), from, fromRect, clip);
+            raster::BlitOnThreads(self->View(), ToRaster(d), from, fromRect, clip);
         }
         if (self->role == Role::Desktop || self->role == Role::Front) Presented();
         return DD_OK;

@@ -99,7 +99,7 @@ SOFTDX_API void SetSkipPixels(bool on);
 // Flip, captures, the present callback, loss, release, a Lock of a texture they
 // sample); the pixels are the same for every count. 1 draws each call at once.
 // n <= 0: the default, SOFTDX_THREADS if set, else the hardware's threads capped
-// at 8. Kept across ResetPlatform.
+// at 8 (1 where the hardware has two or fewer). Kept across ResetPlatform.
 SOFTDX_API void SetThreadCount(int n);
 SOFTDX_API int ThreadCount();
 

@@ -1,0 +1,75 @@
+// softdx/raster/FastPath.cpp: the general-path switch and the selector's answers
+// for lines and spans (quads: FastQuad.cpp).
+#include "raster/FastPath.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "raster/Kernels.h"
+
+namespace softdx::raster {
+
+namespace {
+// Read by every drawing thread for every primitive: a cache line of its own.
+alignas(64) std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (the environment is read at the first draw)
+
+// The count of fast draws, one slot a thread (a shared counter would have the
+// drawing threads fight over its cache line at every primitive).
+constexpr int kSlots = 128;
+struct alignas(64) Slot {
+    std::atomic<uint64_t> draws{0};
+};
+Slot g_fastDraws[kSlots];
+std::atomic<int> g_nextSlot{0};
+Slot& MySlot() {
+    thread_local Slot* slot = &g_fastDraws[g_nextSlot.fetch_add(1) % kSlots];
+    return *slot;
+}
+
+bool GeneralFromEnvironment() {
+    const char* e = std::getenv("SOFTDX_GENERAL");
+    return e && std::strcmp(e, "1") == 0;
+}
+}  // namespace
+
+void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
+void ResetForceGeneral() { SetForceGeneral(GeneralFromEnvironment()); }
+
+bool ForceGeneral() {
+    int v = g_forceGeneral.load(std::memory_order_relaxed);
+    if (v < 0) {
+        int expected = -1;
+        g_forceGeneral.compare_exchange_strong(expected, GeneralFromEnvironment() ? 1 : 0);
+        v = g_forceGeneral.load();
+    }
+    return v == 1;
+}
+
+bool FastPathsOn() { return !ForceGeneral(); }
+
+void CountFastDraw() { MySlot().draws.fetch_add(1, std::memory_order_relaxed); }
+uint64_t FastPathDraws() {
+    uint64_t n = 0;
+    for (const Slot& s : g_fastDraws) n += s.draws.load(std::memory_order_relaxed);
+    return n;
+}
+
+LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
+    // One colour along the whole line: each pixel a one-pixel solid span.
+    const bool constant = sh.kind == Shader::Combine::Constant && !sh.specularAdd &&
+                          (sh.flat || !sh.usesDiffuse || a.color == b.color);
+    if (!constant || !FastPathsOn()) return LineKernel::General;
+    return SourceOverX8(sh) ? LineKernel::SolidOverX8 : LineKernel::Solid;
+}
+
+void ChooseSpanKernels(const Shader& sh, Attributes* at) {
+    at->direct = at->textured && !sh.specularAdd &&
+                 (sh.kind == Shader::Combine::Texture ||
+                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
+                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&
+                   TintIsIdentity(sh, at->k.diffuse)));
+    at->gatherOver = at->direct && at->gather && at->gatherIsPoint && SourceOverX8(sh) ? Simd().gatherOver8888 : nullptr;
+}
+
+}  // namespace softdx::raster
