@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,8 +22,9 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
-// the target; the whole target when a coordinate is not finite.
-Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
+// the target; the whole target when a coordinate is not finite. Inlined, so that
+// a quad's four vertices are one unrolled run.
+[[gnu::always_inline]] inline Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
 #if defined(__SSE2__)
     // (sx, sy) as one pair: both coordinates' sums, minima and maxima at once.
     auto pair = [](const D3DTLVERTEX& p) {
@@ -80,8 +82,8 @@ Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
 
 void CommandList::Batch::Clear() {
     for (size_t i = 0; i < commands.size(); ++i) planned[i].store(0, std::memory_order_relaxed);
-    for (auto& bin : bins) bin.clear();
-    binEntries = 0;
+    std::fill(rowCount.begin(), rowCount.end(), 0u);
+    std::fill(columns.begin(), columns.end(), uint64_t(0));
     commands.clear();
     states.clear();
     textures.clear();
@@ -120,68 +122,108 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
         tilesX_ = (target.width + kTileWidth - 1) / kTileWidth;
         tilesY_ = (target.height + kTileHeight - 1) / kTileHeight;
         for (Batch& b : batches_) {
-            b.bins.resize(size_t(tilesX_) * size_t(tilesY_));
-            for (auto& bin : b.bins) bin.reserve(64);
-            for (auto& w : b.work) w.reserve(b.bins.size());
+            b.rowEntries.resize(size_t(tilesY_) * kMaxCommands);
+            b.rowCount.assign(size_t(tilesY_), 0);
+            b.columns.assign(size_t(tilesY_), 0);
+            for (auto& w : b.work) w.reserve(size_t(tilesX_) * size_t(tilesY_));
         }
         haveLast_ = false;
     }
     Batch& b = batches_[current_];
-    if (b.commands.size() + 1 > kMaxCommands || b.arenaUsed + vertices > kArenaVertices ||
-        b.binEntries + b.bins.size() > kMaxBinEntries || b.commands.size() >= kHandOverCommands)
-        HandOver();
+    if (b.commands.size() >= kHandOverCommands || b.arenaUsed + vertices > kArenaVertices) HandOver();
     return true;
 }
 
-void CommandList::Bin(Batch& b, const Rect& r) {
+// One entry a row of tiles the bounds touch: a sprite or a glyph is one or two
+// stores, a clear one per row. Each row has room for every command of a batch.
+inline void CommandList::Bin(Batch& b, const Rect& r) const {
     if (r.left >= r.right || r.top >= r.bottom) return;
-    const uint32_t index = uint32_t(b.commands.size() - 1);
-    // Bounds lie within the target, so tile numbers are unsigned shifts; the bins
-    // of a row are walked by pointer.
+    // Bounds lie within the target, so tile numbers are unsigned shifts.
     const unsigned tx0 = unsigned(r.left) / kTileWidth, tx1 = unsigned(r.right - 1) / kTileWidth;
     const unsigned ty0 = unsigned(r.top) / kTileHeight, ty1 = unsigned(r.bottom - 1) / kTileHeight;
-    const size_t stride = size_t(tilesX_);
-    std::vector<uint32_t>* row = b.bins.data() + ty0 * stride;
-    for (unsigned ty = ty0; ty <= ty1; ++ty, row += stride)
-        for (unsigned tx = tx0; tx <= tx1; ++tx) row[tx].push_back(index);
-    b.binEntries += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
+    // Bits tx0 .. tx1 (2 << 63 wraps to 0, which leaves bits tx0 .. 63).
+    const uint64_t mask = (uint64_t(2) << std::min(tx1, 63u)) - (uint64_t(1) << std::min(tx0, 63u));
+    const Batch::Entry e{uint32_t(b.commands.size() - 1), uint16_t(tx0), uint16_t(tx1)};
+    Batch::Entry* row = b.rowEntries.data() + ty0 * kMaxCommands;
+    for (unsigned ty = ty0; ty <= ty1; ++ty, row += kMaxCommands) {
+        row[b.rowCount[ty]++] = e;
+        b.columns[ty] |= mask;
+    }
+}
+
+// The recorded state for a draw: the last one when the device's number for the
+// state (or, without one, the state itself) and the texture are unchanged.
+// The check is inlined into Draw; a new state is resolved out of line, so that
+// a run of draws under one state pays no call and no spill.
+inline const CommandList::State* CommandList::Record(Batch& b, const DrawState& state, Format format) {
+    if (haveLast_) [[likely]] {
+        const SurfaceView* t = state.texture;
+        const bool sameTexture =
+            (t == nullptr) == (lastState_.texture == nullptr) &&
+            (!t || (t->bits == lastTexture_.bits && t->pitch == lastTexture_.pitch && t->width == lastTexture_.width &&
+                    t->height == lastTexture_.height && t->format == lastTexture_.format));
+        if (state.version != 0 && state.version == lastState_.version) {
+            if (sameTexture) return &b.states.back();
+        } else if (sameTexture && SameDrawState(state, lastState_)) {
+            lastState_.version = state.version;
+            return &b.states.back();
+        }
+    }
+    return NewState(b, state, format);
+}
+
+const CommandList::State* CommandList::NewState(Batch& b, const DrawState& state, Format format) {
+    const Shader* sh = ResolveShader(state, format);
+    if (!sh) return nullptr;
+    lastState_ = state;
+    if (state.texture) {
+        lastTexture_ = *state.texture;
+        lastState_.texture = &lastTexture_;
+    }
+    haveLast_ = true;
+    b.states.push_back({*sh, state.cullMode, state.lastPixel});
+    if (sh->textured && std::find(b.textures.begin(), b.textures.end(), sh->tex.bits) == b.textures.end())
+        b.textures.push_back(sh->tex.bits);
+    return &b.states.back();
 }
 
 void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                        const D3DTLVERTEX* v, size_t count) {
-    if (!v || count == 0 || !Begin(target, count <= kArenaVertices ? count : 0)) return;
+    if (!v || count == 0) return;
     Batch* b = &batches_[current_];
-    if (!haveLast_ || !SameDrawState(state, lastState_)) {
-        const Shader* sh = ResolveShader(state, target.format);
-        if (!sh) return;
-        lastState_ = state;
-        if (state.texture) {
-            lastTexture_ = *state.texture;
-            lastState_.texture = &lastTexture_;
-        }
-        haveLast_ = true;
-        b->states.push_back({*sh, state.cullMode, state.lastPixel});
-        if (sh->textured && std::find(b->textures.begin(), b->textures.end(), sh->tex.bits) == b->textures.end())
-            b->textures.push_back(sh->tex.bits);
+    const bool fits = count <= kArenaVertices;
+    // The same target with room left is the common case: no call.
+    if (!target_.bits || !SameTarget(target, target_) || b->commands.size() >= kHandOverCommands ||
+        b->arenaUsed + count > kArenaVertices) {
+        if (!Begin(target, fits ? count : 0)) return;
+        b = &batches_[current_];
     }
+    const State* s = Record(*b, state, target.format);
+    if (!s) return;
     Command c{};
     c.state = uint32_t(b->states.size() - 1);
     c.type = uint8_t(type);
     c.count = uint32_t(count);
-    if (count <= kArenaVertices) {
+    if (fits) {
         c.first = uint32_t(b->arenaUsed);
-        std::copy_n(v, count, b->arena.data() + b->arenaUsed);
+        D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
         b->arenaUsed += count;
         b->commands.push_back(c);
-        Bin(*b, Bounds(v, count, target.width, target.height));
+        if (count == 4) {  // a quad: a fixed copy and an unrolled box
+            std::memcpy(to, v, 4 * sizeof *v);
+            Bin(*b, Bounds(v, 4, target.width, target.height));
+        } else {
+            std::copy_n(v, count, to);
+            Bin(*b, Bounds(v, count, target.width, target.height));
+        }
         return;
     }
     // Too many vertices for the arena: drawn on the threads from the caller's memory, now.
-    const State s = b->states.back();
+    const State kept = *s;
     Flush();
     b = &batches_[current_];
     b->direct = v;
-    b->states.push_back(s);
+    b->states.push_back(kept);
     c.state = 0;
     c.first = 0;
     b->commands.push_back(c);
@@ -204,11 +246,14 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
 }
 
 void CommandList::RunTile(const Batch& b, uint32_t tile) const {
-    const int tx = int(tile % uint32_t(tilesX_)), ty = int(tile / uint32_t(tilesX_));
-    const Rect clip{tx * kTileWidth, ty * kTileHeight, std::min((tx + 1) * kTileWidth, target_.width),
-                    std::min((ty + 1) * kTileHeight, target_.height)};
+    const unsigned tx = tile % unsigned(tilesX_), ty = tile / unsigned(tilesX_);
+    const int x = int(tx) * kTileWidth, y = int(ty) * kTileHeight;
+    const Rect clip{x, y, std::min(x + kTileWidth, target_.width), std::min(y + kTileHeight, target_.height)};
     const D3DTLVERTEX* vertices = b.direct ? b.direct : b.arena.data();
-    for (uint32_t index : b.bins[tile]) {
+    const Batch::Entry* row = b.rowEntries.data() + ty * kMaxCommands;
+    for (uint32_t i = 0, n = b.rowCount[ty]; i < n; ++i) {
+        if (tx < row[i].first || tx > row[i].last) continue;
+        const uint32_t index = row[i].command;
         const Command& c = b.commands[index];
         if (c.type == 0) {
             const Rect r{std::max(c.rect.left, clip.left), std::max(c.rect.top, clip.top),
@@ -269,8 +314,12 @@ void CommandList::Prepare(Batch& b) {
         b.work[i].clear();
         b.cursors[i].next.store(0, std::memory_order_relaxed);
     }
-    for (uint32_t t = 0; t < b.bins.size(); ++t)
-        if (!b.bins[t].empty()) b.work[(t / uint32_t(tilesX_)) % uint32_t(b.shares)].push_back(t);
+    for (unsigned ty = 0; ty < unsigned(tilesY_); ++ty) {
+        if (b.rowCount[ty] == 0) continue;
+        std::vector<uint32_t>& work = b.work[ty % unsigned(b.shares)];
+        for (unsigned tx = 0; tx < unsigned(tilesX_); ++tx)
+            if ((b.columns[ty] >> std::min(tx, 63u)) & 1) work.push_back(ty * unsigned(tilesX_) + tx);
+    }
 }
 
 void CommandList::Finish() {

@@ -1,7 +1,8 @@
 // softdx/raster/CommandList.h: a render target's recorded work. Draws and fills
 // become small commands (the resolved state shared by consecutive draws under one
 // state, the vertices copied into a bounded arena, the texture by reference),
-// binned into every screen tile their bounds touch. The drawing threads draw the
+// binned by the rows of screen tiles their bounds touch (one entry a row, naming
+// the row's first and last tile it touches). The drawing threads draw the
 // tiles, each tile running its commands in the order they were made, clipped to
 // the tile; the pixels are those of drawing each call at once.
 //
@@ -34,11 +35,10 @@ namespace softdx::raster {
 // than small tiles, more rows to share out than tall ones).
 inline constexpr int kTileWidth = 128, kTileHeight = 32;
 inline constexpr size_t kArenaVertices = 1 << 15;  // 1 MB of vertices a batch
-inline constexpr size_t kMaxCommands = 1 << 14;    // a batch
-inline constexpr size_t kMaxBinEntries = 1 << 19;  // a batch
 // A batch this big goes to the pool while the next records (384 and 1536 measured
-// no better).
+// no better); no batch holds more, so a row of tiles holds at most this many entries.
 inline constexpr size_t kHandOverCommands = 1024;
+inline constexpr size_t kMaxCommands = kHandOverCommands;  // a batch
 inline constexpr size_t kAloneCommands = 64;  // a flush of fewer is drawn by the caller alone
 inline constexpr int kMaxShares = 64;         // ThreadCount() at most
 
@@ -80,8 +80,16 @@ private:
         std::vector<D3DTLVERTEX> arena;
         size_t arenaUsed = 0;
         const D3DTLVERTEX* direct = nullptr;  // the caller's vertices of a draw drawn before it returns
-        std::vector<std::vector<uint32_t>> bins;
-        size_t binEntries = 0;
+        // A row of tiles' entries: rowEntries[row * kMaxCommands + i] for i below
+        // rowCount[row]; columns[row] has bit tx set (63 for 63 and beyond) if a
+        // command touches tile tx of the row.
+        struct Entry {
+            uint32_t command;
+            uint16_t first, last;  // the tiles of the row it touches
+        };
+        std::vector<Entry> rowEntries;
+        std::vector<uint32_t> rowCount;
+        std::vector<uint64_t> columns;
         std::vector<uint32_t> work[kMaxShares];  // each thread's tiles with commands
         struct alignas(64) Cursor {
             std::atomic<uint32_t> next{0};
@@ -95,7 +103,9 @@ private:
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded
-    void Bin(Batch& b, const Rect& bounds);
+    void Bin(Batch& b, const Rect& bounds) const;
+    const State* Record(Batch& b, const DrawState& state, Format target);  // null: nothing to draw
+    [[gnu::noinline]] const State* NewState(Batch& b, const DrawState& state, Format target);
     void Prepare(Batch& b);    // the tiles to draw
     void Finish();             // waits for the batch the pool is drawing
     void HandOver();           // the current batch to the pool, recording goes on in the other
@@ -108,7 +118,8 @@ private:
     Batch batches_[2];
     int current_ = 0;
     bool drawing_ = false;  // the other batch is on the pool
-    // The last recorded state, to tell whether the next draw shares it.
+    // The last recorded state, to tell whether the next draw shares it (by the
+    // device's number for it where it has one).
     DrawState lastState_{};
     SurfaceView lastTexture_{};
     bool haveLast_ = false;
