@@ -22,9 +22,11 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
-// the target; the whole target when a coordinate is not finite. Inlined, so that
-// a quad's four vertices are one unrolled run.
+// the target; the whole target when a coordinate is not finite. N, when not 0, is
+// the count known at compile time (a quad's four: one unrolled run).
+template <size_t N = 0>
 [[gnu::always_inline]] inline Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
+    if constexpr (N != 0) count = N;
 #if defined(__SSE2__)
     // (sx, sy) as one pair: both coordinates' sums, minima and maxima at once.
     auto pair = [](const D3DTLVERTEX& p) {
@@ -136,14 +138,14 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
 
 // One entry a row of tiles the bounds touch: a sprite or a glyph is one or two
 // stores, a clear one per row. Each row has room for every command of a batch.
-inline void CommandList::Bin(Batch& b, const Rect& r) const {
+inline void CommandList::Bin(Batch& b, uint32_t index, const Rect& r) const {
     if (r.left >= r.right || r.top >= r.bottom) return;
     // Bounds lie within the target, so tile numbers are unsigned shifts.
     const unsigned tx0 = unsigned(r.left) / kTileWidth, tx1 = unsigned(r.right - 1) / kTileWidth;
     const unsigned ty0 = unsigned(r.top) / kTileHeight, ty1 = unsigned(r.bottom - 1) / kTileHeight;
     // Bits tx0 .. tx1 (2 << 63 wraps to 0, which leaves bits tx0 .. 63).
     const uint64_t mask = (uint64_t(2) << std::min(tx1, 63u)) - (uint64_t(1) << std::min(tx0, 63u));
-    const Batch::Entry e{uint32_t(b.commands.size() - 1), uint16_t(tx0), uint16_t(tx1)};
+    const Batch::Entry e{index, uint16_t(tx0), uint16_t(tx1)};
     Batch::Entry* row = b.rowEntries.data() + ty0 * kMaxCommands;
     for (unsigned ty = ty0; ty <= ty1; ++ty, row += kMaxCommands) {
         row[b.rowCount[ty]++] = e;
@@ -190,44 +192,48 @@ const CommandList::State* CommandList::NewState(Batch& b, const DrawState& state
 void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
                        const D3DTLVERTEX* v, size_t count) {
     if (!v || count == 0) return;
+    if (count > kArenaVertices) return DrawDirect(target, state, type, v, count);
     Batch* b = &batches_[current_];
-    const bool fits = count <= kArenaVertices;
     // The same target with room left is the common case: no call.
     if (!target_.bits || !SameTarget(target, target_) || b->commands.size() >= kHandOverCommands ||
         b->arenaUsed + count > kArenaVertices) {
-        if (!Begin(target, fits ? count : 0)) return;
+        if (!Begin(target, count)) return;
         b = &batches_[current_];
     }
-    const State* s = Record(*b, state, target.format);
-    if (!s) return;
-    Command c{};
+    if (!Record(*b, state, target.format)) return;
+    const uint32_t index = uint32_t(b->commands.size());
+    Command& c = b->commands.emplace_back();
     c.state = uint32_t(b->states.size() - 1);
     c.type = uint8_t(type);
     c.count = uint32_t(count);
-    if (fits) {
-        c.first = uint32_t(b->arenaUsed);
-        D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
-        b->arenaUsed += count;
-        b->commands.push_back(c);
-        if (count == 4) {  // a quad: a fixed copy and an unrolled box
-            std::memcpy(to, v, 4 * sizeof *v);
-            Bin(*b, Bounds(v, 4, target.width, target.height));
-        } else {
-            std::copy_n(v, count, to);
-            Bin(*b, Bounds(v, count, target.width, target.height));
-        }
-        return;
+    c.first = uint32_t(b->arenaUsed);
+    D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
+    b->arenaUsed += count;
+    if (count == 4) {  // a quad: a fixed copy and an unrolled box
+        std::memcpy(to, v, 4 * sizeof *v);
+        Bin(*b, index, Bounds<4>(v, 4, target.width, target.height));
+    } else {
+        std::copy_n(v, count, to);
+        Bin(*b, index, Bounds(v, count, target.width, target.height));
     }
-    // Too many vertices for the arena: drawn on the threads from the caller's memory, now.
+}
+
+// Too many vertices for the arena: drawn on the threads from the caller's memory, now.
+void CommandList::DrawDirect(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                             const D3DTLVERTEX* v, size_t count) {
+    if (!Begin(target, 0)) return;
+    const State* s = Record(batches_[current_], state, target.format);
+    if (!s) return;
     const State kept = *s;
     Flush();
-    b = &batches_[current_];
-    b->direct = v;
-    b->states.push_back(kept);
-    c.state = 0;
-    c.first = 0;
-    b->commands.push_back(c);
-    Bin(*b, Bounds(v, count, target.width, target.height));
+    Batch& b = batches_[current_];
+    b.direct = v;
+    b.states.push_back(kept);
+    Command c{};
+    c.type = uint8_t(type);
+    c.count = uint32_t(count);
+    b.commands.push_back(c);
+    Bin(b, 0, Bounds(v, count, target.width, target.height));
     Flush();
 }
 
@@ -242,7 +248,7 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
     c.argb = argb;
     c.rect = r;
     b.commands.push_back(c);
-    Bin(b, r);
+    Bin(b, uint32_t(b.commands.size() - 1), r);
 }
 
 void CommandList::RunTile(const Batch& b, uint32_t tile) const {

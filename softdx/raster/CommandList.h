@@ -103,7 +103,9 @@ private:
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded
-    void Bin(Batch& b, const Rect& bounds) const;
+    void Bin(Batch& b, uint32_t command, const Rect& bounds) const;
+    [[gnu::noinline]] void DrawDirect(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                                      const D3DTLVERTEX* v, size_t count);
     const State* Record(Batch& b, const DrawState& state, Format target);  // null: nothing to draw
     [[gnu::noinline]] const State* NewState(Batch& b, const DrawState& state, Format target);
     void Prepare(Batch& b);    // the tiles to draw
