@@ -2,7 +2,8 @@
 // generation count, and a count of those still running it that the caller waits
 // on. Between the jobs of a frame both sides spin for a moment before they sleep:
 // waking a sleeping thread costs more than drawing a batch of tiles, and a host
-// drawing a frame hands over batches far more often than that.
+// drawing a frame hands over batches far more often than that. Sleepers wait on
+// the counters themselves (a futex), so all wake at once: none queues for a lock.
 #include "raster/ThreadPool.h"
 
 #include <emmintrin.h>
@@ -11,7 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -44,64 +45,50 @@ public:
         Wait();
         Stop();
         std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = false;
+        stopping_.store(false);
         // Each worker starts from the generation of now, so no job can slip past it.
-        const uint64_t start = generation_.load();
+        const uint32_t start = generation_.load();
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i, start] { Work(i + 1, start); });
     }
     int Workers() const { return int(threads_.size()); }
+    // The job and its context are published by the generation's release.
     void Start(Job job, void* context) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = job;
-            context_ = context;
-            running_.store(int(threads_.size()));
-            generation_.fetch_add(1, std::memory_order_release);
-        }
-        wake_.notify_all();
+        job_ = job;
+        context_ = context;
+        running_.store(int(threads_.size()), std::memory_order_relaxed);
+        generation_.fetch_add(1, std::memory_order_release);
+        generation_.notify_all();  // no system call when no worker sleeps
     }
     void Wait() {
         if (SpinFor([this] { return running_.load(std::memory_order_acquire) == 0; })) return;
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return running_.load() == 0; });
+        for (int left; (left = running_.load(std::memory_order_acquire)) != 0;) running_.wait(left);
     }
 
 private:
     void Stop() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-            generation_.fetch_add(1);
-        }
-        wake_.notify_all();
+        stopping_.store(true);
+        generation_.fetch_add(1);
+        generation_.notify_all();
         for (std::thread& t : threads_) t.join();
         threads_.clear();
     }
-    void Work(int index, uint64_t seen) {
+    void Work(int index, uint32_t seen) {
         pthread_setname_np(pthread_self(), "softdx-draw");  // as profilers and debuggers show it
         for (;;) {
-            SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; });
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [&] { return generation_.load() != seen; });
-            if (stopping_) return;
-            seen = generation_.load();
-            const Job job = job_;
-            void* context = context_;
-            lock.unlock();
-            job(context, index);
-            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-                std::lock_guard<std::mutex> relock(mutex_);
-                done_.notify_one();
-            }
+            if (!SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; }))
+                while (generation_.load(std::memory_order_acquire) == seen) generation_.wait(seen);
+            if (stopping_.load()) return;
+            seen = generation_.load(std::memory_order_acquire);
+            job_(context_, index);
+            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
         }
     }
 
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
+    std::mutex mutex_;  // Resize
     std::vector<std::thread> threads_;
-    std::atomic<uint64_t> generation_{0};
+    std::atomic<uint32_t> generation_{0};  // 32 bits: waited on directly
     std::atomic<int> running_{0};
-    bool stopping_ = false;
+    std::atomic<bool> stopping_{false};
     Job job_ = nullptr;
     void* context_ = nullptr;
 };
