@@ -38,17 +38,6 @@ void GlyphText(const Glyph* glyphs, int n, char* out) {
     out[2 * n] = 0;
 }
 
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
-
 class DisplayPeer : public Peer {
 public:
     DisplayPeer() {
@@ -131,7 +120,7 @@ private:
     // The game frame's draw lists, made once (seed 7).
     struct Thing { int x, y, cell; float scale, angle; uint32_t colour; };
     void MakeGame() {
-        Rng rng{7};
+        XorShift rng{7};
         for (auto& t : sprites_) t = {rng.below(780) - 10, rng.below(580) - 10, rng.below(64), 1, 0, 0xFFFFFFFF};
         for (auto& t : rotated_)
             t = {rng.below(800), rng.below(600), rng.below(16), 0.5f + rng.below(100) / 100.0f, float(rng.below(360)), 0xFFFFFFFF};
