@@ -305,12 +305,10 @@ void CommandList::RunShare(Batch& b, int share) {
         b.list->RunTile(b, work[i]);
 }
 
-// Thread 0 (the caller) draws its own share only when it hands a batch over and goes
-// on recording; every other thread, and the caller in Flush, then helps the others.
+// Each thread draws its own share, then helps with the others'.
 void CommandList::RunTiles(void* batch, int thread) {
     auto* b = static_cast<Batch*>(batch);
     RunShare(*b, thread);
-    if (thread == 0 && b->list->drawing_) return;
     for (int k = 1; k < b->shares; ++k) RunShare(*b, (thread + k) % b->shares);
 }
 
@@ -328,8 +326,12 @@ void CommandList::Prepare(Batch& b) {
     }
 }
 
+// The caller, which records while the pool draws, takes what tiles are left
+// rather than wait idle: nothing when the pool kept up, a share when it did not.
 void CommandList::Finish() {
     if (!drawing_) return;
+    Batch& b = batches_[1 - current_];
+    for (int k = 0; k < b.shares; ++k) RunShare(b, k);
     WaitForThreads();
     drawing_ = false;
     batches_[1 - current_].Clear();
@@ -347,7 +349,6 @@ void CommandList::HandOver() {
     Prepare(b);
     if (!StartOnThreads(&CommandList::RunTiles, &b)) return Flush();  // no pool: drawn here and now
     drawing_ = true;
-    RunTiles(&b, 0);  // the caller's share
     current_ = 1 - current_;
 }
 

@@ -13,9 +13,11 @@
 // one up). A tile is taken once per batch, and a batch is finished before the next
 // starts, so each tile runs its commands in order.
 //
-// Two batches take turns: a full one is drawn by the pool while the caller draws
-// its own share and goes on recording into the other, so the caller's own work
-// per draw overlaps the drawing. Flush draws everything and returns when it is done.
+// Two batches take turns: a full one is drawn by the pool while the caller goes on
+// recording into the other, so the caller's own work per draw overlaps the
+// drawing; the caller draws only the tiles the pool has not taken when the next
+// batch is full (its recording is what the frame waits on). Flush draws
+// everything and returns when it is done.
 // The owner flushes before anything reads the target or changes what a pending
 // command reads (see Samples). Storage grows to its bounds once and is reused: a
 // warm list allocates nothing, and a full batch is handed to the pool.
