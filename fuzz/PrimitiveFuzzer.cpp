@@ -315,6 +315,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (first.at(x, y) != other.at(x, y)) {
                     std::fprintf(stderr, "pixel (%d, %d): %s %08X, %s %08X\n", x, y, kRoadList[0].name, first.at(x, y),
                                  kRoadList[i].name, other.at(x, y));
+                    std::fprintf(stderr, "primitive type %d, %zu vertices:\n", int(type), vertices.size());
+                    for (const D3DTLVERTEX& v : vertices)
+                        std::fprintf(stderr, "  (%.9g, %.9g) colour %08X\n", v.sx, v.sy, unsigned(v.color));
                     Fail("two roads to the pixels drew different pixels");
                 }
     }
