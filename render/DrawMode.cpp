@@ -26,9 +26,10 @@ void ChangeDrawMode(uint32_t flags, uint32_t color) {
     }
     // A refused call leaves the device's state as it was, which the cache then no
     // longer describes: the next draw sets everything again.
-    if (FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source)) |
-        FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination)))
-        BlendStateCache.valid = false;
+    // Both calls are made even when the first is refused.
+    bool refused = FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, source));
+    refused |= FAILED(Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, destination));
+    if (refused) BlendStateCache.valid = false;
 }
 
 void ApplyDrawColor(uint32_t color) {

@@ -18,6 +18,15 @@ constexpr float kGlyphReach = 16777216.0f;
 
 bool WithinReach(float v) { return v >= -kGlyphReach && v <= kGlyphReach; }
 
+// ceil of a value within reach, exactly, by truncation and one compare (std::ceil
+// costs a dozen instructions per call on the baseline x86-64 instruction set).
+// No float lies strictly between -kGlyphReach - 2 and -kGlyphReach, so a value is
+// within reach exactly when its ceiling is.
+float CeilWithinReach(float v) {
+    const int32_t t = int32_t(v);
+    return float(t + int32_t(float(t) < v));
+}
+
 }  // namespace
 
 int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontTableEntry& entry) {
@@ -71,9 +80,9 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
         const GlyphCorner& br = run.quads[i].corners[2];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        const float left = std::ceil(tl.x), top = std::ceil(tl.y);
-        const float right = std::ceil(br.x), bottom = std::ceil(br.y);
-        if (!WithinReach(left) || !WithinReach(top) || !WithinReach(right) || !WithinReach(bottom)) continue;
+        if (!WithinReach(tl.x) || !WithinReach(tl.y) || !WithinReach(br.x) || !WithinReach(br.y)) continue;
+        const float left = CeilWithinReach(tl.x), top = CeilWithinReach(tl.y);
+        const float right = CeilWithinReach(br.x), bottom = CeilWithinReach(br.y);
         // The source is the cell's own texel rectangle: the same texels the quad's
         // fractions of the 512-texel atlas name, without the round trip.
         DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,

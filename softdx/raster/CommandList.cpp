@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "raster/ThreadPool.h"
 
 namespace softdx::raster {
@@ -19,17 +23,58 @@ bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
 // the target; the whole target when a coordinate is not finite.
 Rect Bounds(const D3DTLVERTEX* v, size_t count, int width, int height) {
-    float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
+#if defined(__SSE2__)
+    // (sx, sy) as one pair: both coordinates' sums, minima and maxima at once.
+    auto pair = [](const D3DTLVERTEX& p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&p.sx)));
+    };
+    const __m128 zero = _mm_setzero_ps();
+    __m128 lo = pair(v[0]), hi = lo, sum = zero;  // sum stays 0 while every coordinate is finite
     for (size_t i = 0; i < count; ++i) {
-        if (!std::isfinite(v[i].sx) || !std::isfinite(v[i].sy)) return {0, 0, width, height};
-        x0 = std::min(x0, v[i].sx);
-        x1 = std::max(x1, v[i].sx);
-        y0 = std::min(y0, v[i].sy);
-        y1 = std::max(y1, v[i].sy);
+        const __m128 p = pair(v[i]);
+        sum = _mm_add_ps(sum, _mm_mul_ps(p, zero));  // x * 0 is NaN for NaN and infinity
+        lo = _mm_min_ps(lo, p);
+        hi = _mm_max_ps(hi, p);
     }
-    auto clamp = [](float f, int hi) { return int(std::clamp(f, -2.0f, float(hi) + 2)); };
-    return {std::max(clamp(std::floor(x0), width) - 1, 0), std::max(clamp(std::floor(y0), height) - 1, 0),
-            std::min(clamp(std::ceil(x1), width) + 2, width), std::min(clamp(std::ceil(y1), height) + 2, height)};
+    if (_mm_movemask_ps(_mm_cmpneq_ps(sum, zero)) & 3) return {0, 0, width, height};
+    // Clamped to [-2, size + 2], then floor of the minima and ceil of the maxima by
+    // truncation and a compare (a true compare is -1), both coordinates at once.
+    const __m128 margin = _mm_set1_ps(-2.0f), limit = _mm_setr_ps(float(width) + 2, float(height) + 2, 0, 0);
+    lo = _mm_min_ps(_mm_max_ps(lo, margin), limit);
+    hi = _mm_min_ps(_mm_max_ps(hi, margin), limit);
+    const __m128i tlo = _mm_cvttps_epi32(lo), thi = _mm_cvttps_epi32(hi);
+    const __m128i floors = _mm_add_epi32(tlo, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(tlo), lo)));
+    const __m128i ceils = _mm_sub_epi32(thi, _mm_castps_si128(_mm_cmplt_ps(_mm_cvtepi32_ps(thi), hi)));
+    const int fx = _mm_cvtsi128_si32(floors), fy = _mm_cvtsi128_si32(_mm_shuffle_epi32(floors, 1));
+    const int cx = _mm_cvtsi128_si32(ceils), cy = _mm_cvtsi128_si32(_mm_shuffle_epi32(ceils, 1));
+    return {std::max(fx - 1, 0), std::max(fy - 1, 0), std::min(cx + 2, width), std::min(cy + 2, height)};
+#else
+    float x0 = v[0].sx, x1 = v[0].sx, y0 = v[0].sy, y1 = v[0].sy;
+    float sum = 0;  // stays 0 while every coordinate is finite: x * 0 is NaN for NaN and infinity
+    for (size_t i = 0; i < count; ++i) {
+        const float x = v[i].sx, y = v[i].sy;
+        sum += x * 0.0f + y * 0.0f;
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    if (sum != 0) return {0, 0, width, height};
+    // Clamped to [-2, size + 2] first, so that floor and ceil are a truncation and a
+    // compare (floor and clamp to whole bounds commute).
+    auto floorIn = [](float f, int hi) {
+        f = std::clamp(f, -2.0f, float(hi) + 2);
+        const int t = int(f);
+        return t - (float(t) > f);
+    };
+    auto ceilIn = [](float f, int hi) {
+        f = std::clamp(f, -2.0f, float(hi) + 2);
+        const int t = int(f);
+        return t + (float(t) < f);
+    };
+    return {std::max(floorIn(x0, width) - 1, 0), std::max(floorIn(y0, height) - 1, 0),
+            std::min(ceilIn(x1, width) + 2, width), std::min(ceilIn(y1, height) + 2, height)};
+#endif
 }
 }  // namespace
 
@@ -91,10 +136,14 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
 void CommandList::Bin(Batch& b, const Rect& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     const uint32_t index = uint32_t(b.commands.size() - 1);
-    const int tx0 = r.left / kTileWidth, tx1 = (r.right - 1) / kTileWidth;
-    const int ty0 = r.top / kTileHeight, ty1 = (r.bottom - 1) / kTileHeight;
-    for (int ty = ty0; ty <= ty1; ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) b.bins[size_t(ty) * tilesX_ + tx].push_back(index);
+    // Bounds lie within the target, so tile numbers are unsigned shifts; the bins
+    // of a row are walked by pointer.
+    const unsigned tx0 = unsigned(r.left) / kTileWidth, tx1 = unsigned(r.right - 1) / kTileWidth;
+    const unsigned ty0 = unsigned(r.top) / kTileHeight, ty1 = unsigned(r.bottom - 1) / kTileHeight;
+    const size_t stride = size_t(tilesX_);
+    std::vector<uint32_t>* row = b.bins.data() + ty0 * stride;
+    for (unsigned ty = ty0; ty <= ty1; ++ty, row += stride)
+        for (unsigned tx = tx0; tx <= tx1; ++tx) row[tx].push_back(index);
     b.binEntries += size_t(tx1 - tx0 + 1) * size_t(ty1 - ty0 + 1);
 }
 

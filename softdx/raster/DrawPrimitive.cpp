@@ -30,6 +30,7 @@ namespace {
 // the resolved shader of the last draw on this thread is reused while the state,
 // the texture's view and the target format are the same.
 bool SameState(const DrawState& a, const DrawState& b) {
+    if (a.version != 0 && a.version == b.version) return true;
     return a.cullMode == b.cullMode && a.shadeMode == b.shadeMode && a.alphaBlendEnable == b.alphaBlendEnable &&
            a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.lastPixel == b.lastPixel &&
            a.specularEnable == b.specularEnable && a.textureFactor == b.textureFactor && a.colorOp == b.colorOp &&
@@ -50,19 +51,10 @@ bool SameDrawState(const DrawState& a, const DrawState& b) {
 }
 
 namespace {
-struct ShaderCache {
-    bool valid = false;
-    DrawState state;
-    SurfaceView texture;
-    bool hasTexture = false;
-    Format target = Format::X8R8G8B8;
-    Shader shader;
-};
 thread_local ShaderCache g_cache;
 }  // namespace
 
-const Shader* ResolveShader(const DrawState& state, Format target) {
-    ShaderCache& c = g_cache;
+const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& c) {
     if (c.valid && c.target == target && SameState(c.state, state) &&
         SameView(c.hasTexture ? &c.texture : nullptr, state.texture))
         return &c.shader;
@@ -75,6 +67,8 @@ const Shader* ResolveShader(const DrawState& state, Format target) {
     c.state.texture = nullptr;
     return &c.shader;
 }
+
+const Shader* ResolveShader(const DrawState& state, Format target) { return ResolveShader(state, target, g_cache); }
 
 void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
 bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }

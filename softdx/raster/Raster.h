@@ -54,6 +54,9 @@ struct DrawState {
     DWORD magFilter = D3DTFG_POINT, minFilter = D3DTFN_POINT;
     // the texture bound to stage 0; null (or bits null) when none is usable
     const SurfaceView* texture = nullptr;
+    // Nonzero: the device's number for these render and stage states (the texture
+    // aside), new each time they change, so equal numbers mean equal states.
+    uint64_t version = 0;
 };
 
 // Draws D3DFVF_TLVERTEX primitives into target, clipped to [0, width) x [0, height).

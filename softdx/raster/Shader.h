@@ -130,6 +130,17 @@ bool MakeShader(const DrawState& state, Format target, Shader* out);
 // under one state (cached per thread); null when nothing can be drawn. Valid until
 // the next call on this thread.
 const Shader* ResolveShader(const DrawState& state, Format target);
+// The last shader resolved and what it was resolved for; a caller that keeps its
+// own (the device, one per device) needs no lookup of the thread's.
+struct ShaderCache {
+    bool valid = false;
+    DrawState state;
+    SurfaceView texture;
+    bool hasTexture = false;
+    Format target = Format::X8R8G8B8;
+    Shader shader;
+};
+const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& cache);
 
 // Whether two states draw alike (the texture compared by its view).
 bool SameDrawState(const DrawState& a, const DrawState& b);
@@ -139,6 +150,23 @@ bool SameDrawState(const DrawState& a, const DrawState& b);
 void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
                   D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip,
                   bool fastQuads = true);
+
+// DrawPrimitive with the caller's own cache of the last shader (the device's),
+// clipped to the target. Inline: a run of draws under one numbered state costs a
+// few compares before the pixels.
+inline void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
+                          const D3DTLVERTEX* v, size_t count, ShaderCache& cache) {
+    if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
+    const SurfaceView* t = state.texture;
+    const bool same = cache.valid && state.version != 0 && cache.state.version == state.version &&
+                      cache.target == target.format && cache.hasTexture == (t != nullptr) &&
+                      (!t || (cache.texture.bits == t->bits && cache.texture.pitch == t->pitch &&
+                              cache.texture.width == t->width && cache.texture.height == t->height &&
+                              cache.texture.format == t->format));
+    const Shader* sh = same ? &cache.shader : ResolveShader(state, target.format, cache);
+    if (!sh || SkipPixels()) return;
+    DrawResolved(target, *sh, state.cullMode, state.lastPixel, type, v, count, Rect{0, 0, target.width, target.height});
+}
 
 // Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
 // c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.

@@ -153,6 +153,7 @@ const char* Device::Broken() const {
 void Device::Unbind(Surface* texture) {
     for (Surface*& bound : textures)
         if (bound == texture) bound = nullptr;
+    drawStateDirty = true;
 }
 
 // The Device3 rendition of the old texture blend modes, written into stage 0.
@@ -214,6 +215,15 @@ raster::DrawState Device::BuildDrawState(raster::SurfaceView* textureView) const
         s.texture = textureView;
     }
     return s;
+}
+
+// Each state built gets a new number: draws under one number share a shader
+// and a recorded state without comparing the states field by field.
+void Device::RebuildDrawState() {
+    static uint64_t versions = 0;  // the host's thread only
+    drawState = BuildDrawState(&drawTexture);
+    drawState.version = ++versions;
+    drawStateDirty = false;
 }
 
 // ---- IDirect3DDevice3 ----------------------------------------------------------
@@ -363,6 +373,7 @@ HRESULT Device::Face::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
     return Call("IDirect3DDevice3::SetRenderState", "device", self).Arg("state", state).Arg("value", value).Run([&] {
         if (state <= 0 || state >= kRenderStates) return DDERR_INVALIDPARAMS;
         Device& d = *self;
+        d.drawStateDirty = true;
         DWORD* st = d.stage[0];
         switch (state) {
         case D3DRENDERSTATE_TEXTUREMAPBLEND:
@@ -415,11 +426,10 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         Surface* target = self->target;
         if (target->lost || count == 0) return D3D_OK;
         if (target->locked) return DDERR_SURFACEBUSY;
-        raster::SurfaceView textureView;
-        raster::DrawState state = self->BuildDrawState(&textureView);
+        const raster::DrawState& state = self->CurrentDrawState();
         const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
         if (raster::ThreadCount() == 1) {
-            raster::DrawPrimitive(target->View(), state, type, v, count);
+            raster::DrawPrimitive(target->View(), state, type, v, count, self->shaderCache);
             return D3D_OK;
         }
         // A texture that is itself a render target is drawn up to now before it is sampled.
@@ -449,6 +459,7 @@ HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
         Surface* texture = Surface::From(iface);
         if (stage >= kStages || (iface && !texture)) return DDERR_INVALIDPARAMS;
         self->textures[stage] = texture;
+        self->drawStateDirty = true;
         if (stage == 0) self->LegacyAlphaFixup();
         return D3D_OK;
     });
@@ -470,6 +481,7 @@ HRESULT Device::Face::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE
     return call.Run([&] {
         if (stage >= kStages || state <= 0 || state >= kStageStates) return DDERR_INVALIDPARAMS;
         DWORD* st = self->stage[stage];
+        self->drawStateDirty = true;
         if (st[state] != value) self->legacyBlend = false;  // the caller now drives the stages itself
         st[state] = value;
         if (state == D3DTSS_ADDRESS) st[D3DTSS_ADDRESSU] = st[D3DTSS_ADDRESSV] = value;

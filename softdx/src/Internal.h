@@ -84,9 +84,16 @@ void Presented();  // a present changed the screen: tell the host
 // Every method and free function the platform answers opens a Call: it counts the
 // call for fault injection and, when tracing, records it with its arguments.
 // Calls softdx makes on its own objects go around the gate.
+// Set while tracing or while faults are armed (UpdateGate after either changes):
+// with both off, as in a benchmark, opening a Call is one predictable branch.
+extern bool g_gateArmed;
+void UpdateGate();
+
 class Call {
 public:
-    Call(const char* method, const char* object);
+    Call(const char* method, const char* object) : method_(method), object_(object) {
+        if (g_gateArmed) Open();
+    }
     // A call on an object the platform already destroyed under its holders:
     // the real platform crashes there, softdx aborts with what happened.
     Call(const char* method, const char* object, const Object* self);
@@ -103,6 +110,8 @@ public:
     }
 
 private:
+    void Open();  // counts the call against the faults, starts its record
+    [[noreturn]] static void Abandon(const char* method, const char* why);
     void Finish(HRESULT result);
     const char* method_;
     const char* object_;
@@ -135,6 +144,10 @@ protected:
 };
 
 bool IsLive(const Object* object);
+
+inline Call::Call(const char* method, const char* object, const Object* self) : Call(method, object) {
+    if (const char* why = self ? self->Broken() : nullptr) Abandon(method, why);
+}
 
 // ---- DirectDraw ----------------------------------------------------------------
 // One object with three faces: IDirectDraw, IDirectDraw4 and IDirect3D3.
@@ -339,6 +352,25 @@ public:
     void ApplyTextureMapBlend(DWORD blend);
     void LegacyAlphaFixup();
     raster::DrawState BuildDrawState(raster::SurfaceView* textureView) const;
+    // The state the next draw is made under. Its render and stage part is built
+    // again only after a call that may change it (drawStateDirty); the texture's
+    // view is read every time, as a texture is lost and restored on its own.
+    const raster::DrawState& CurrentDrawState() {
+        if (drawStateDirty) RebuildDrawState();
+        const Surface* tex = textures[0];
+        if (tex && tex->IsTexture() && !tex->lost) {
+            drawTexture = tex->View();
+            drawState.texture = &drawTexture;
+        } else {
+            drawState.texture = nullptr;
+        }
+        return drawState;
+    }
+    void RebuildDrawState();
+    bool drawStateDirty = true;
+    raster::DrawState drawState;
+    raster::SurfaceView drawTexture;
+    raster::ShaderCache shaderCache;  // drawn at once (one thread): the last shader
 };
 
 // ---- viewport ------------------------------------------------------------------

@@ -152,6 +152,7 @@ void ResetPlatform(const DisplayMode& mode) {
     m.tracing = false;
     m.trace.clear();
     m.faults.clear();
+    UpdateGate();
     raster::ResetForceGeneral();  // the default a fresh machine comes up with
 }
 

@@ -12,12 +12,19 @@
 
 namespace softdx {
 
-Call::Call(const char* method, const char* object) : method_(method), object_(object) {
+bool g_gateArmed = false;
+
+void UpdateGate() {
+    const Machine& m = M();
+    g_gateArmed = m.tracing || !m.faults.empty();
+}
+
+void Call::Open() {
     Machine& m = M();
     if (!m.faults.empty()) {
         for (size_t i = 0; i < m.faults.size();) {
             Fault& fault = m.faults[i];
-            if (fault.method == method && --fault.remaining <= 0) {
+            if (fault.method == method_ && --fault.remaining <= 0) {
                 if (!faulted_) {
                     faulted_ = true;
                     fault_ = fault.result;
@@ -27,16 +34,15 @@ Call::Call(const char* method, const char* object) : method_(method), object_(ob
             }
             ++i;
         }
+        UpdateGate();
     }
     record_ = m.tracing;
 }
 
-Call::Call(const char* method, const char* object, const Object* self) : Call(method, object) {
-    if (const char* why = self ? self->Broken() : nullptr) {
-        std::fprintf(stderr, "softdx: %s on %s\n", method, why);
-        std::fflush(stderr);
-        std::abort();
-    }
+void Call::Abandon(const char* method, const char* why) {
+    std::fprintf(stderr, "softdx: %s on %s\n", method, why);
+    std::fflush(stderr);
+    std::abort();
 }
 
 Call& Call::Rect(const char* prefix, const RECT* rect) {
@@ -82,14 +88,21 @@ std::string TraceCall::text() const {
     return out + number;
 }
 
-void EnableTrace(bool on) { M().tracing = on; }
+void EnableTrace(bool on) {
+    M().tracing = on;
+    UpdateGate();
+}
 const std::vector<TraceCall>& Trace() { return M().trace; }
 void ClearTrace() { M().trace.clear(); }
 
 void FailCall(std::string_view method, HRESULT result, int nth) {
     M().faults.push_back({std::string(method), result, nth < 1 ? 1 : nth});
+    UpdateGate();
 }
 
-void ClearFaults() { M().faults.clear(); }
+void ClearFaults() {
+    M().faults.clear();
+    UpdateGate();
+}
 
 }  // namespace softdx

@@ -134,6 +134,50 @@ TEST_P(DrawingTest, ATextureChangedBetweenDrawsIsSampledAsEachDrawSawIt) {
     green->Release();
 }
 
+// The device keeps the state it built for a draw until a state call: each kind of
+// call between two draws reaches the second one, and a released bound texture is
+// no longer sampled.
+TEST_P(DrawingTest, EveryStateCallBetweenTwoDrawsReachesTheSecond) {
+    SetUpDevice();
+    IDirectDrawSurface4* red = Texture(8, 8, kArgb8888);
+    IDirectDrawSurface4* blue = Texture(8, 8, kArgb8888);
+    Paint(red, Red);
+    Paint(blue, Blue);
+    IDirect3DTexture2 *redTexture = nullptr, *blueTexture = nullptr;
+    ASSERT_EQ(red->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&redTexture)), DD_OK);
+    ASSERT_EQ(blue->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&blueTexture)), DD_OK);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    Quad(0, 0, 8, 8, 0xFF00FF00);  // untextured: the diffuse colour
+    ASSERT_EQ(device->SetTexture(0, redTexture), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    Quad(10, 0, 18, 8, 0xFF00FF00);
+    ASSERT_EQ(device->SetTexture(0, blueTexture), D3D_OK);
+    Quad(20, 0, 28, 8, 0xFF00FF00);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2), D3D_OK);
+    Quad(30, 0, 38, 8, 0xFFFFFF00);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, TRUE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE), D3D_OK);
+    Quad(30, 0, 38, 8, 0xFF0000FF);  // added to the yellow
+    ASSERT_EQ(device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, FALSE), D3D_OK);
+    ASSERT_EQ(device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1), D3D_OK);
+    Quad(40, 0, 48, 8, 0xFF00FF00);
+    blueTexture->Release();
+    EXPECT_EQ(blue->Release(), 0u);  // unbound as it goes
+    Quad(50, 0, 58, 8, 0xFF00FF00);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(At(4, 4), 0xFF00FF00u);
+    EXPECT_EQ(At(14, 4), 0xFFFF0000u) << "SetTexture with SetTextureStageState";
+    EXPECT_EQ(At(24, 4), 0xFF0000FFu) << "SetTexture alone";
+    EXPECT_EQ(At(34, 4), 0xFFFFFFFFu) << "SetTextureStageState, then SetRenderState";
+    EXPECT_EQ(At(44, 4), 0xFF0000FFu) << "back to the texture";
+    EXPECT_EQ(At(54, 4), 0xFF00FF00u) << "a released texture is no longer sampled";
+    EXPECT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    redTexture->Release();
+    red->Release();
+}
+
 // Loss, restore, flips and the release of the device settle what is pending first.
 TEST_P(DrawingTest, LossFlipAndReleaseDrawWhatWasRecordedFirst) {
     OpenFullScreen();
