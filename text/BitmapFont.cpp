@@ -73,20 +73,30 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     const Texture* atlas = cache ? TextureTable.Find(cache->handle) : nullptr;
     if (!atlas) return 0;
 
+    TextureRectRun rects = BeginTextureRects(*atlas, color);
+    // A line's quads share their top and bottom: snapped once, again only if one differs.
+    float lineTop = 0.0f, lineBottom = 0.0f, top = 0.0f, bottom = 0.0f;
+    bool lineWithin = false, lineKnown = false;
     for (int32_t i = 0; i < run.count; ++i) {
         const GlyphCell* cell = run.cells[i];
         if (!cell) continue;
         const GlyphCorner& tl = run.quads[i].corners[0];
         const GlyphCorner& br = run.quads[i].corners[2];
+        if (!lineKnown || tl.y != lineTop || br.y != lineBottom) {
+            lineTop = tl.y;
+            lineBottom = br.y;
+            lineKnown = true;
+            lineWithin = WithinReach(lineTop) && WithinReach(lineBottom);
+            if (lineWithin) top = CeilWithinReach(lineTop), bottom = CeilWithinReach(lineBottom);
+        }
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        if (!WithinReach(tl.x) || !WithinReach(tl.y) || !WithinReach(br.x) || !WithinReach(br.y)) continue;
-        const float left = CeilWithinReach(tl.x), top = CeilWithinReach(tl.y);
-        const float right = CeilWithinReach(br.x), bottom = CeilWithinReach(br.y);
+        if (!lineWithin || !WithinReach(tl.x) || !WithinReach(br.x)) continue;
+        const float left = CeilWithinReach(tl.x), right = CeilWithinReach(br.x);
         // The source is the cell's own texel rectangle: the same texels the quad's
         // fractions of the 512-texel atlas name, without the round trip.
-        DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,
-                        cell->y, cell->width, cell->height, color);
+        DrawTextureRect(rects, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,
+                        cell->y, cell->width, cell->height);
     }
     return 0;
 }
