@@ -39,9 +39,12 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
     }
 
     TextToCodes(run, text);
-    for (int32_t i = 0; i < run.count; ++i)
-        run.cells[i] =
-            renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, run.codes[i], renderer.style) : nullptr;
+    if (GlyphCache* cache = renderer.cache) {
+        for (int32_t i = 0; i < run.count; ++i)
+            run.cells[i] = FindGlyph(*cache, renderer.reader, run.codes[i], renderer.style);
+    } else {
+        for (int32_t i = 0; i < run.count; ++i) run.cells[i] = nullptr;
+    }
 
     const float atlasWidth = float(renderer.atlasWidth > 0 ? renderer.atlasWidth : 1);
     const float atlasHeight = float(renderer.atlasHeight > 0 ? renderer.atlasHeight : 1);
