@@ -74,29 +74,43 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     if (!atlas) return 0;
 
     TextureRectRun rects = BeginTextureRects(*atlas, color);
+    // The quads' atlas fractions are the ones the cells' texel rectangles give
+    // when the layout divided by the atlas's own size (as it always does): then
+    // they are taken as they are.
+    const FontRenderer& renderer = font.renderer;
+    const bool sameFractions = renderer.atlasWidth > 0 && renderer.atlasHeight > 0 &&
+                               float(renderer.atlasWidth) == rects.width && float(renderer.atlasHeight) == rects.height;
     // A line's quads share their top and bottom: snapped once, again only if one differs.
-    float lineTop = 0.0f, lineBottom = 0.0f, top = 0.0f, bottom = 0.0f;
+    float lineTop = 0.0f, lineBottom = 0.0f;
     bool lineWithin = false, lineKnown = false;
+    int32_t top = 0, height = 0;
+    PixelEdges down{};
     for (int32_t i = 0; i < run.count; ++i) {
         const GlyphCell* cell = run.cells[i];
         if (!cell) continue;
         const GlyphCorner& tl = run.quads[i].corners[0];
         const GlyphCorner& br = run.quads[i].corners[2];
+        // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
+        // (ceil(x + w), ceil(y + h)), on either side of the origin.
         if (!lineKnown || tl.y != lineTop || br.y != lineBottom) {
             lineTop = tl.y;
             lineBottom = br.y;
             lineKnown = true;
             lineWithin = WithinReach(lineTop) && WithinReach(lineBottom);
-            if (lineWithin) top = CeilWithinReach(lineTop), bottom = CeilWithinReach(lineBottom);
+            if (lineWithin) {
+                const float snappedTop = CeilWithinReach(lineTop);
+                top = int32_t(snappedTop);
+                height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
+                down = EdgesOfPixels(top, height);
+            }
         }
-        // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
-        // (ceil(x + w), ceil(y + h)), on either side of the origin.
         if (!lineWithin || !WithinReach(tl.x) || !WithinReach(br.x)) continue;
-        const float left = CeilWithinReach(tl.x), right = CeilWithinReach(br.x);
-        // The source is the cell's own texel rectangle: the same texels the quad's
-        // fractions of the 512-texel atlas name, without the round trip.
-        DrawTextureRect(rects, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,
-                        cell->y, cell->width, cell->height);
+        const float left = CeilWithinReach(tl.x);
+        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(br.x) - left);
+        // The source is the cell's own texel rectangle.
+        const TexEdges tex = sameFractions ? TexEdges{tl.u, br.u, tl.v, br.v}
+                                           : EdgesOfTexels(rects, cell->x, cell->y, cell->width, cell->height);
+        DrawTextureRect(rects, PixelRect{x, top, width, height}, EdgesOfPixels(x, width), down, tex);
     }
     return 0;
 }
