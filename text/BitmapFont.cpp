@@ -85,11 +85,15 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     bool lineWithin = false, lineKnown = false;
     int32_t top = 0, height = 0;
     PixelEdges down{};
-    for (int32_t i = 0; i < run.count; ++i) {
-        const GlyphCell* cell = run.cells[i];
+    // Held here: the device calls between glyphs would otherwise have them read again.
+    const int32_t count = run.count;
+    GlyphCell* const* const cells = run.cells.data();
+    const GlyphQuad* const quads = run.quads.data();
+    for (int32_t i = 0; i < count; ++i) {
+        const GlyphCell* cell = cells[i];
         if (!cell) continue;
-        const GlyphCorner& tl = run.quads[i].corners[0];
-        const GlyphCorner& br = run.quads[i].corners[2];
+        const GlyphCorner& tl = quads[i].corners[0];
+        const GlyphCorner& br = quads[i].corners[2];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
         if (!lineKnown || tl.y != lineTop || br.y != lineBottom) {
