@@ -80,13 +80,16 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     const FontRenderer& renderer = font.renderer;
     const bool sameFractions = renderer.atlasWidth > 0 && renderer.atlasHeight > 0 &&
                                float(renderer.atlasWidth) == rects.width && float(renderer.atlasHeight) == rects.height;
-    // A line's quads share their top and bottom: snapped once, again only if one differs.
-    float lineTop = 0.0f, lineBottom = 0.0f;
-    bool lineWithin = false, lineKnown = false;
-    int32_t top = 0, height = 0;
-    PixelEdges down{};
-    // Held here: the device calls between glyphs would otherwise have them read again.
+    // Every quad of a line lies between the same top and bottom (LayoutGlyphs):
+    // they are snapped once, and a line beyond reach draws nothing.
     const int32_t count = run.count;
+    if (count <= 0) return 0;
+    const float lineTop = run.quads[0].corners[0].y, lineBottom = run.quads[0].corners[2].y;
+    if (!WithinReach(lineTop) || !WithinReach(lineBottom)) return 0;
+    const float snappedTop = CeilWithinReach(lineTop);
+    const int32_t top = int32_t(snappedTop), height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
+    const PixelEdges down = EdgesOfPixels(top, height);
+    // Held here: the device calls between glyphs would otherwise have them read again.
     GlyphCell* const* const cells = run.cells.data();
     const GlyphQuad* const quads = run.quads.data();
     for (int32_t i = 0; i < count; ++i) {
@@ -96,19 +99,7 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
         const GlyphCorner& br = quads[i].corners[2];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        if (!lineKnown || tl.y != lineTop || br.y != lineBottom) {
-            lineTop = tl.y;
-            lineBottom = br.y;
-            lineKnown = true;
-            lineWithin = WithinReach(lineTop) && WithinReach(lineBottom);
-            if (lineWithin) {
-                const float snappedTop = CeilWithinReach(lineTop);
-                top = int32_t(snappedTop);
-                height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
-                down = EdgesOfPixels(top, height);
-            }
-        }
-        if (!lineWithin || !WithinReach(tl.x) || !WithinReach(br.x)) continue;
+        if (!WithinReach(tl.x) || !WithinReach(br.x)) continue;
         const float left = CeilWithinReach(tl.x);
         const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(br.x) - left);
         // The source is the cell's own texel rectangle.
