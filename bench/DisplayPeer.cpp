@@ -29,25 +29,23 @@ int32_t MakePicture(IDisplay* display, const uint32_t* sheet, int stride, int x,
     return picture;
 }
 
+// Glyph number g as its GBK code: the level-1 hanzi, 94 a row from 0xB0A1.
+void PutGlyph(int g, char* out) {
+    out[0] = char(0xB0 + g / 94);
+    out[1] = char(0xA1 + g % 94);
+}
+
 // Twenty GBK characters for glyph numbers g: the first rows of the level-1 hanzi.
 void GlyphText(const Glyph* glyphs, int n, char* out) {
-    for (int i = 0; i < n; ++i) {
-        out[2 * i] = char(0xB0 + glyphs[i].g / 94);
-        out[2 * i + 1] = char(0xA1 + glyphs[i].g % 94);
-    }
+    for (int i = 0; i < n; ++i) PutGlyph(glyphs[i].g, out + 2 * i);
     out[2 * n] = 0;
 }
 
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-};
+// n random characters of the first 882 level-1 hanzi.
+void RandomText(XorShift& rng, int n, char* out) {
+    for (int i = 0; i < n; ++i) PutGlyph(rng.below(882), out + 2 * i);
+    out[2 * n] = 0;
+}
 
 class DisplayPeer : public Peer {
 public:
@@ -131,7 +129,7 @@ private:
     // The game frame's draw lists, made once (seed 7).
     struct Thing { int x, y, cell; float scale, angle; uint32_t colour; };
     void MakeGame() {
-        Rng rng{7};
+        XorShift rng{7};
         for (auto& t : sprites_) t = {rng.below(780) - 10, rng.below(580) - 10, rng.below(64), 1, 0, 0xFFFFFFFF};
         for (auto& t : rotated_)
             t = {rng.below(800), rng.below(600), rng.below(16), 0.5f + rng.below(100) / 100.0f, float(rng.below(360)), 0xFFFFFFFF};
@@ -139,21 +137,11 @@ private:
             t = {rng.below(800), rng.below(600), rng.below(64), 0.25f + rng.below(50) / 100.0f, 0, 0xFFFFFFFF};
         for (auto& t : small_) {
             t = {rng.below(700), rng.below(590), 0, 0, 0, (rng.next() | 0xFF000000u)};
-            for (int i = 0; i < 20; ++i) {
-                const int g = rng.below(882);
-                small_text_[&t - small_][2 * i] = char(0xB0 + g / 94);
-                small_text_[&t - small_][2 * i + 1] = char(0xA1 + g % 94);
-            }
-            small_text_[&t - small_][40] = 0;
+            RandomText(rng, 20, small_text_[&t - small_]);
         }
         for (auto& t : big_) {
             t = {rng.below(600), rng.below(580), 0, 0, 0, (rng.next() | 0xFF000000u)};
-            for (int i = 0; i < 16; ++i) {
-                const int g = rng.below(882);
-                big_text_[&t - big_][2 * i] = char(0xB0 + g / 94);
-                big_text_[&t - big_][2 * i + 1] = char(0xA1 + g % 94);
-            }
-            big_text_[&t - big_][32] = 0;
+            RandomText(rng, 16, big_text_[&t - big_]);
         }
     }
     void Game() {

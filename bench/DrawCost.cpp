@@ -18,6 +18,8 @@
 #include <d3ddisplay/IDisplay.h>
 #include <softdx/host.h>
 
+#include "Scenes.h"
+
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
@@ -31,13 +33,6 @@ namespace {
 constexpr int kSprites = 64;    // one-tile 32 x 32 pictures per frame, as in S1
 constexpr int kRuns = 250;      // text runs per frame, as in S4
 constexpr int kRunLength = 20;  // characters per run, all double-byte
-
-uint32_t Next(uint32_t& s) {
-    s ^= s << 13;
-    s ^= s >> 17;
-    s ^= s << 5;
-    return s;
-}
 
 struct Scene {
     IDisplay* display = nullptr;
@@ -106,10 +101,10 @@ int main(int argc, char** argv) {
     scene.picture = scene.display->CreatePicture(image);
     DestroyImage(&image);
 
-    uint32_t seed = 1;
+    bench::XorShift rng{1};
     for (int i = 0; i < kSprites; ++i) {
-        scene.x.push_back(int32_t(Next(seed) % 768));
-        scene.y.push_back(int32_t(Next(seed) % 568));
+        scene.x.push_back(int32_t(rng.next() % 768));
+        scene.y.push_back(int32_t(rng.next() % 568));
     }
     // GB2312 level-1 characters (rows 0xB0.., cells 0xA1..0xFE), in turn.
     for (int i = 0; i < kRuns; ++i) {

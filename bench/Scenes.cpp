@@ -9,17 +9,6 @@ namespace bench {
 
 namespace {
 
-struct XorShift {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    double unit() { return next() / 4294967296.0; }
-};
-
 std::vector<uint32_t> Sheet(int w) {
     std::vector<uint32_t> p(256 * 256);
     const int per = 256 / w;

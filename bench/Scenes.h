@@ -39,6 +39,20 @@ enum class Scene { S0, S1, S2Nearest, S2Bilinear, S3, S4A8, S4_4444, S4_8888, S5
 const char* SceneName(Scene s);
 std::vector<Scene> AllScenes();
 
+// xorshift32 (13, 17, 5): the scene set's generator, whose sequences the scene
+// data and its fingerprints are made of. below() is for our own scenes.
+struct XorShift {
+    uint32_t s;
+    uint32_t next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return s;
+    }
+    double unit() { return next() / 4294967296.0; }
+    int below(int n) { return int(next() % uint32_t(n)); }
+};
+
 // 0xAARRGGBB straight -> premultiplied, c' = (c*a + 127) / 255.
 uint32_t Premultiply(uint32_t argb);
 

@@ -24,6 +24,7 @@
 #include <softdx/host.h>
 
 #include "fuzz/FuzzInput.h"
+#include "tests/softdx/SurfaceDesc.h"
 
 namespace {
 
@@ -33,29 +34,6 @@ constexpr DWORD kMaxVertices = 96;
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "primitive fuzzer: %s\n", what);
     std::abort();
-}
-
-DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width, DWORD height) {
-    DDSURFACEDESC2 desc;
-    std::memset(&desc, 0, sizeof desc);
-    desc.dwSize = sizeof desc;
-    desc.dwFlags = flags;
-    desc.dwWidth = width;
-    desc.dwHeight = height;
-    desc.ddsCaps.dwCaps = caps;
-    return desc;
-}
-
-DDPIXELFORMAT Format(DWORD flags, DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
-    DDPIXELFORMAT pf{};
-    pf.dwSize = sizeof pf;
-    pf.dwFlags = flags;
-    pf.dwRGBBitCount = bits;
-    pf.dwRBitMask = r;
-    pf.dwGBitMask = g;
-    pf.dwBBitMask = b;
-    pf.dwRGBAlphaBitMask = a;
-    return pf;
 }
 
 IDirectDraw4* dd4 = nullptr;
@@ -119,9 +97,9 @@ void Boot() {
         dd4->SetCooperativeLevel(window, DDSCL_NORMAL) != DD_OK)
         Fail("no DirectDraw");
     dd->Release();
-    const DDPIXELFORMAT targetFormats[3] = {Format(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0),
-                                            Format(DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0),
-                                            Format(DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0)};
+    const DDPIXELFORMAT targetFormats[3] = {PixelFormat(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0),
+                                            PixelFormat(DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0),
+                                            PixelFormat(DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0)};
     for (int p = 0; p < 3; ++p)
         for (int i = 0; i < kRoads; ++i) {
             DDSURFACEDESC2 desc =
@@ -135,9 +113,9 @@ void Boot() {
     struct {
         DDPIXELFORMAT format;
         DWORD width, height;
-    } const kinds[3] = {{Format(DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 16, 16},
-                        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 4},
-                        {Format(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000), 1, 2}};
+    } const kinds[3] = {{PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000), 16, 16},
+                        {PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000), 8, 4},
+                        {PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000), 1, 2}};
     for (int t = 0; t < 3; ++t) {
         DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE,
                                    kinds[t].width, kinds[t].height);

@@ -5,8 +5,7 @@
 //   d3ddisplay-demo [--frames N] [--mode M] [--fullscreen] [--out DIR]
 // Without --frames it runs until the window is closed or Esc is pressed. With --out it writes the last
 // frame, read back from the window, to DIR\last-frame.png.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "Win32Window.h"  // first: windows.h before the display's header
 
 #include <d3ddisplay/IDisplay.h>
 
@@ -86,65 +85,26 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 HWND OpenWindow(int width, int height, bool fullScreen) {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "d3ddisplay_demo";
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&windowClass);
     DWORD style = fullScreen ? WS_POPUP : WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame = {0, 0, width, height};  // the client area is the screen size
     AdjustWindowRect(&frame, style, FALSE);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "d3ddisplay demo", style | WS_VISIBLE,
-                                  fullScreen ? 0 : CW_USEDEFAULT, fullScreen ? 0 : CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                                  windowClass.hInstance, nullptr);
-    if (window) {
-        ShowWindow(window, SW_SHOW);
-        UpdateWindow(window);
-        SetForegroundWindow(window);
-        PumpMessages();
-    }
-    return window;
+    return OpenShownWindow(WindowProc, "d3ddisplay_demo", "d3ddisplay demo", style, fullScreen ? 0 : CW_USEDEFAULT,
+                           fullScreen ? 0 : CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top);
 }
 
 // The shown frame, top-left screen-size corner of the window (or of the screen in full screen), as RGBA.
 bool ReadFrame(HWND window, bool fullScreen, int width, int height, std::vector<uint8_t>& rgba) {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     HDC source = GetDC(fullScreen ? nullptr : window);
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = bitmap && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, source, 0, 0, SRCCOPY) != 0;
-        GdiFlush();
-        const uint8_t* bgrx = static_cast<const uint8_t*>(bits);
-        rgba.resize(size_t(width) * size_t(height) * 4);
-        for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-            rgba[i * 4] = bgrx[i * 4 + 2], rgba[i * 4 + 1] = bgrx[i * 4 + 1], rgba[i * 4 + 2] = bgrx[i * 4],
-            rgba[i * 4 + 3] = 0xFF;
-        SelectObject(memory, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<uint32_t> pixels;
+    const bool ok = CopyPixels(source, 0, 0, width, height, pixels);
     ReleaseDC(fullScreen ? nullptr : window, source);
+    if (!pixels.empty()) {
+        rgba.resize(pixels.size() * 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            rgba[i * 4] = uint8_t(pixels[i] >> 16), rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8),
+            rgba[i * 4 + 2] = uint8_t(pixels[i]), rgba[i * 4 + 3] = 0xFF;
+    }
     return ok;
 }
 

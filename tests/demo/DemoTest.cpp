@@ -165,27 +165,30 @@ TEST(Demo, HeadlessRunDrawsTheSceneAndSaysWhereItIs) {
     EXPECT_GT(blue / count, 0xC0);
 }
 
-TEST(Demo, LostSurfacesAreRebuiltAndTheFrameIsTheSame) {
-    const DemoRun plain = RunFrames("plain"), lost = RunFrames("lose-every", "--lose-every 30");
+// Surfaces lost and rebuilt, one drawing thread or eight: the frame is a plain run's, pixel for pixel.
+TEST(Demo, LostSurfacesAndDrawingThreadsLeaveTheFrameAsItIs) {
+    const DemoRun plain = RunFrames("plain");
     ASSERT_EQ(plain.code, 0) << plain.err;
-    ASSERT_EQ(lost.code, 0) << lost.err;
-    EXPECT_NE(lost.out.find("surfaces lost and rebuilt: 3 times"), std::string::npos) << lost.out;
-    const Png a = ReadPng(plain.dir / "demo.png"), b = ReadPng(lost.dir / "demo.png");
-    ASSERT_EQ(a.width, 800);
-    ASSERT_EQ(b.width, 800);
-    EXPECT_EQ(Differences(a, b, LayoutScene(800, 600).panel, 0), 0);
-}
-
-TEST(Demo, OneDrawingThreadOrEightGiveTheSameFrame) {
-    const DemoRun one = RunFrames("threads-1", "--threads 1"), eight = RunFrames("threads-8", "--threads 8");
-    ASSERT_EQ(one.code, 0) << one.err;
-    ASSERT_EQ(eight.code, 0) << eight.err;
-    EXPECT_NE(one.out.find("1 drawing thread\n"), std::string::npos) << one.out;
-    EXPECT_NE(eight.out.find("8 drawing threads"), std::string::npos) << eight.out;
-    const Png a = ReadPng(one.dir / "demo.png"), b = ReadPng(eight.dir / "demo.png");
-    ASSERT_EQ(a.width, 800);
-    ASSERT_EQ(b.width, 800);
-    EXPECT_EQ(Differences(a, b, LayoutScene(800, 600).panel, 0), 0);
+    const Png expected = ReadPng(plain.dir / "demo.png");
+    ASSERT_EQ(expected.width, 800);
+    const struct {
+        const char* name;
+        const char* options;
+        const char* says;
+    } runs[] = {
+        {"lose-every", "--lose-every 30", "surfaces lost and rebuilt: 3 times"},
+        {"threads-1", "--threads 1", "1 drawing thread\n"},
+        {"threads-8", "--threads 8", "8 drawing threads"},
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.name);
+        const DemoRun run = RunFrames(r.name, r.options);
+        ASSERT_EQ(run.code, 0) << run.err;
+        EXPECT_NE(run.out.find(r.says), std::string::npos) << run.out;
+        const Png frame = ReadPng(run.dir / "demo.png");
+        ASSERT_EQ(frame.width, 800);
+        EXPECT_EQ(Differences(expected, frame, LayoutScene(800, 600).panel, 0), 0);
+    }
 }
 
 TEST(Demo, SixteenBitDesktopGivesTheSameFrameInFewerColours) {

@@ -36,20 +36,26 @@ for _ in $(seq 300); do
   sleep 0.1
 done
 [[ -s "$work/out/demo.png" ]] || fail "no frame written in 30 seconds"
-window=$(timeout 10 xdotool search --sync --name '^d3ddisplay demo$' | head -1)
+# The demo's window, looked up again on every try: under load the window system may
+# still be mapping it, and a window id that has gone must not hang a screenshot.
+find_window() { timeout 5 xdotool search --onlyvisible --name '^d3ddisplay demo$' 2>/dev/null | tail -1; }
+window=""
+for _ in $(seq 100); do window=$(find_window || true); [[ -n "$window" ]] && break; sleep 0.1; done
 [[ -n "$window" ]] || fail "no window titled 'd3ddisplay demo'"
 
 # The window shows the last frame once its present is through; give it a moment.
-same=""
-for _ in $(seq 20); do
-  import -window "$window" "$work/shot.png"
-  differ=$(compare -metric AE "$work/shot.png" "$work/out/demo.png" null: 2>&1 || true)
-  [[ "$differ" == 0 ]] && { same=yes; break; }
-  sleep 0.2
+same="" differ=""
+for _ in $(seq 40); do
+  window=$(find_window || true)
+  if [[ -n "$window" ]] && timeout 10 import -window "$window" "$work/shot.png" 2>/dev/null; then
+    differ=$(compare -metric AE "$work/shot.png" "$work/out/demo.png" null: 2>&1 || true)
+    [[ "$differ" == 0 ]] && { same=yes; break; }
+  fi
+  sleep 0.25
 done
-[[ -n "$same" ]] || fail "the screenshot of the window ($(identify -format "%wx%h" "$work/shot.png")) differs from the frame written: $differ"
+[[ -n "$same" ]] || fail "the screenshot of the window ($(identify -format "%wx%h" "$work/shot.png" 2>/dev/null || echo "no screenshot")) differs from the frame written: $differ"
 
-xdotool key --window "$window" Escape
+timeout 5 xdotool key --window "$window" Escape || fail "could not press Escape in the window"
 code=0
 timeout 20 tail --pid="$run" -f /dev/null || fail "Escape did not end the demo"
 wait "$run" || code=$?

@@ -24,6 +24,18 @@ protected:
     }
 };
 
+// A width x height picture of one colour (0xAARRGGBB); 0 when the display refuses it.
+inline int32_t SolidPicture(IDisplay* display, int width, int height, uint32_t argb) {
+    Image* image = CreateImage(width, height, IMAGE_ARGB8888);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch);
+        for (int x = 0; x < width; ++x) row[x] = argb;
+    }
+    const int32_t picture = display->CreatePicture(image);
+    DestroyImage(&image);
+    return picture;
+}
+
 // ---- reading softdx's trace ----
 inline std::vector<std::string> Methods() {
     std::vector<std::string> methods;

@@ -109,11 +109,7 @@ TEST(DisplayEntry, SecondDisplayCannotOpenWhileTheFirstIsOpen) {
     const int live = softdx::LiveObjectCount();
     IDisplay* first = CreateDisplayDXD3D();
     ASSERT_EQ(first->OpenWindowed(window, 0), 0);
-    Image* image = CreateImage(8, 8, IMAGE_ARGB8888);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFF30A0F0;
-    const int32_t picture = first->CreatePicture(image);
-    DestroyImage(&image);
+    const int32_t picture = SolidPicture(first, 8, 8, 0xFF30A0F0);
     auto firstShowsItsFrame = [&] {
         EXPECT_EQ(first->Clear(0xFF102030), 0);
         EXPECT_EQ(first->BeginScreen(), 0);

@@ -135,11 +135,7 @@ TEST_F(DeviceTest, FrameAfterALostPrimaryIsShown) {
 // draws, and a picture made before the loss (a managed texture) is still there.
 TEST_F(DeviceTest, RefusedRestoreIsTriedAgainAtEachBeginScreen) {
     ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-    Image* image = CreateImage(16, 8, IMAGE_ARGB8888);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFFC02080;
-    const int32_t picture = display->CreatePicture(image);
-    DestroyImage(&image);
+    const int32_t picture = SolidPicture(display, 16, 8, 0xFFC02080);
     ASSERT_NE(picture, 0);
     softdx::LoseSurfaces();
     for (int frame = 0; frame < 3; ++frame) {

@@ -11,17 +11,6 @@ namespace {
 constexpr uint32_t kClearColor = 0xFF203040;
 constexpr int kPictureX = 40, kPictureY = 30, kPictureWidth = 32, kPictureHeight = 16;
 
-int32_t SolidPicture(IDisplay* display, uint32_t argb) {
-    Image* image = CreateImage(kPictureWidth, kPictureHeight, IMAGE_ARGB8888);
-    for (int y = 0; y < kPictureHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch);
-        for (int x = 0; x < kPictureWidth; ++x) row[x] = argb;
-    }
-    const int32_t picture = display->CreatePicture(image);
-    DestroyImage(&image);
-    return picture;
-}
-
 // One frame with the picture on the cleared screen; checks what the screen shows.
 void DrawAndCheckFrame(IDisplay* display, int32_t picture, uint32_t pictureColor) {
     // BeginScreen first: a clear of a lost back buffer would be lost with it.
@@ -42,7 +31,7 @@ TEST_F(DeviceTest, FullScreenOpensDrawsClosesAndOpensAgain) {
     for (uint32_t color : {0xFFE0A010u, 0xFF10A0E0u}) {
         SCOPED_TRACE(color == 0xFFE0A010u ? "first opening" : "second opening");
         ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-        const int32_t picture = SolidPicture(display, color);
+        const int32_t picture = SolidPicture(display, kPictureWidth, kPictureHeight, color);
         ASSERT_NE(picture, 0);
         DrawAndCheckFrame(display, picture, color);
         DrawAndCheckFrame(display, picture, color);
@@ -55,7 +44,7 @@ TEST_F(DeviceTest, FullScreenOpensDrawsClosesAndOpensAgain) {
 // and the picture (a managed texture) keeps its pixels.
 TEST_F(DeviceTest, FullScreenDrawsOnAfterEachLostPrimary) {
     ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-    const int32_t picture = SolidPicture(display, 0xFF60C020);
+    const int32_t picture = SolidPicture(display, kPictureWidth, kPictureHeight, 0xFF60C020);
     DrawAndCheckFrame(display, picture, 0xFF60C020);
     for (int loss = 0; loss < 2; ++loss) {
         softdx::LoseSurfaces();

@@ -166,11 +166,7 @@ TEST_F(DeviceTest, SoftwareDeviceTakesTheLimitsOfTheSoftwareDescriptionAndDrawsP
     EXPECT_EQ(TextureSizeLimits.maxWidth, kMaxTextureSide);
     EXPECT_EQ(TextureSizeLimits.maxHeight, kMaxTextureSide);
 
-    Image* image = CreateImage(8, 8, IMAGE_ARGB8888);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) reinterpret_cast<uint32_t*>(image->pixels() + y * image->pitch)[x] = 0xFF10E020;
-    const int32_t picture = display->CreatePicture(image);
-    DestroyImage(&image);
+    const int32_t picture = SolidPicture(display, 8, 8, 0xFF10E020);
     ASSERT_NE(picture, 0);
     const softdx::Frame frame = DrawFrame([&] {
         display->DrawPicture(10, 10, picture, 0, 0xFFFFFFFF);

@@ -9,23 +9,12 @@
 #include <string>
 
 #include "raster/Canvas.h"
+#include "raster/RandomScene.h"
 
 using namespace rastertest;
 namespace r = softdx::raster;
 
 namespace {
-
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return int(next() % uint32_t(n)); }
-    bool coin() { return next() & 1; }
-};
 
 // Stage 0: the texture alone; tinted by the texture factor or by the diffuse
 // colour (colour and alpha); tinted by the diffuse colour, with the diffuse alpha;
@@ -44,19 +33,8 @@ struct Scene {
     Blend blend;
 };
 
-std::vector<uint32_t> RandomTexels(Rng& rng, int n) {
-    std::vector<uint32_t> t(static_cast<size_t>(n));
-    for (auto& x : t) {
-        x = rng.next();
-        const int k = rng.below(4);
-        if (k == 0) x &= 0x00FFFFFF;  // transparent
-        if (k == 1) x |= 0xFF000000;  // opaque
-    }
-    return t;
-}
-
 void DrawScene(const Scene& sc, uint32_t seed, Canvas& c, const SurfaceView* tex) {
-    Rng rng{seed};
+    SceneRng rng{seed};
     r::DrawState s;
     s.texture = sc.combine == Combine::Untextured ? nullptr : tex;
     s.magFilter = sc.bilinear ? D3DTFG_LINEAR : D3DTFG_POINT;
@@ -142,7 +120,7 @@ TEST(FastPathIdentity, ScenesGiveTheSamePixelsBothWays) {
     const uint64_t fastBefore = r::FastPathDraws();
     for (size_t i = 0; i < std::size(scenes); ++i) {
         const Scene& sc = scenes[i];
-        Rng rng{uint32_t(0x9E3779B9u * (i + 1))};
+        SceneRng rng{uint32_t(0x9E3779B9u * (i + 1))};
         TestTexture tex(sc.texW, sc.texH, sc.texFormat, RandomTexels(rng, sc.texW * sc.texH));
         Canvas background(97, 61, sc.target);
         for (int y = 0; y < 61; ++y)
@@ -179,7 +157,7 @@ TEST(FastPathIdentity, EnvironmentForcesTheGeneralPath) {
     const std::string saved = inherited ? inherited : "";
     auto drawAndReport = [](bool expectGeneral) {
         const Scene scene{Format::X8R8G8B8, Format::A8R8G8B8, 64, 64, false, Combine::Texture, Blend::SourceOver};
-        Rng rng{7};
+        SceneRng rng{7};
         TestTexture tex(scene.texW, scene.texH, scene.texFormat, RandomTexels(rng, scene.texW * scene.texH));
         Canvas canvas(97, 61, scene.target);
         DrawScene(scene, 1, canvas, tex.view());
@@ -200,7 +178,7 @@ namespace {
 TEST(FastPathIdentity, LinesGiveTheSamePixelsBothWays) {
     for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
         for (int blend = 0; blend < 3; ++blend) {
-            Rng rng{uint32_t(77 + blend)};
+            SceneRng rng{uint32_t(77 + blend)};
             Canvas background(80, 60, f);
             for (int y = 0; y < 60; ++y)
                 for (int x = 0; x < 80; ++x) background.set(x, y, rng.next() | 0xFF000000);

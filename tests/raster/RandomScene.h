@@ -28,6 +28,18 @@ struct SceneRng {
     float real(float lo, float hi) { return lo + (hi - lo) * float(next() % 100000) / 100000.0f; }
 };
 
+// n random texels, a quarter of them transparent and a quarter opaque.
+inline std::vector<uint32_t> RandomTexels(SceneRng& rng, int n) {
+    std::vector<uint32_t> t(static_cast<size_t>(n));
+    for (auto& x : t) {
+        x = rng.next();
+        const int k = rng.below(4);
+        if (k == 0) x &= 0x00FFFFFF;
+        if (k == 1) x |= 0xFF000000;
+    }
+    return t;
+}
+
 // The textures a scene samples: power-of-two and not, 32- and 16-bit.
 struct SceneTextures {
     TestTexture argb, a4444, rgb565;
@@ -37,14 +49,7 @@ struct SceneTextures {
           rgb565(48, 20, Format::R5G6B5, Texels(seed + 2, 48 * 20)) {}
     static std::vector<uint32_t> Texels(uint32_t seed, int n) {
         SceneRng rng{seed * 2654435761u + 1};
-        std::vector<uint32_t> t(static_cast<size_t>(n));
-        for (auto& x : t) {
-            x = rng.next();
-            const int k = rng.below(4);
-            if (k == 0) x &= 0x00FFFFFF;
-            if (k == 1) x |= 0xFF000000;
-        }
-        return t;
+        return RandomTexels(rng, n);
     }
 };
 

@@ -5,33 +5,11 @@
 #include <vector>
 
 #include "raster/Kernels.h"
+#include "raster/RandomScene.h"
 
 namespace r = softdx::raster;
 
 namespace {
-
-struct Rng {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-};
-
-std::vector<uint32_t> Pixels(Rng& rng, int n) {
-    std::vector<uint32_t> v(static_cast<size_t>(n));
-    for (auto& x : v) {
-        x = rng.next();
-        switch (rng.next() % 4) {
-        case 0: x &= 0x00FFFFFF; break;
-        case 1: x |= 0xFF000000; break;
-        default: break;
-        }
-    }
-    return v;
-}
 
 TEST(SimdKernels, BlendsMatchTheScalarKernels) {
     const std::pair<r::BlendFactor, r::BlendFactor> pairs[] = {
@@ -40,16 +18,16 @@ TEST(SimdKernels, BlendsMatchTheScalarKernels) {
         {r::BlendFactor::One, r::BlendFactor::One},
         {r::BlendFactor::One, r::BlendFactor::Zero},
     };
-    Rng rng{7};
+    rastertest::SceneRng rng{7};
     for (auto [s, d] : pairs) {
         const r::BlendFn fast = r::ChooseBlend(r::Format::X8R8G8B8, s, d, true);
         const r::BlendFn slow = r::ChooseBlend(r::Format::X8R8G8B8, s, d, false);
         for (int n = 1; n < 70; ++n) {
             // A run of equal alphas lets the all-transparent / all-opaque shortcuts fire too.
-            std::vector<uint32_t> src = Pixels(rng, n);
+            std::vector<uint32_t> src = rastertest::RandomTexels(rng, n);
             if (n % 3 == 0)
                 for (auto& x : src) x = (x & 0x00FFFFFF) | (n % 2 ? 0 : 0xFF000000);
-            const std::vector<uint32_t> dst = Pixels(rng, n + 3);
+            const std::vector<uint32_t> dst = rastertest::RandomTexels(rng, n + 3);
             std::vector<uint32_t> a = dst, b = dst;
             fast(reinterpret_cast<uint8_t*>(a.data()), 1, src.data(), n);
             slow(reinterpret_cast<uint8_t*>(b.data()), 1, src.data(), n);
@@ -61,18 +39,18 @@ TEST(SimdKernels, BlendsMatchTheScalarKernels) {
 }
 
 TEST(SimdKernels, SolidSpansAndTintsMatchTheScalarKernels) {
-    Rng rng{11};
+    rastertest::SceneRng rng{11};
     const r::SolidFn fast = r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, true);
     const r::SolidFn slow = r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, false);
     for (int n = 1; n < 70; ++n) {
         const uint32_t colour = rng.next();
-        const std::vector<uint32_t> dst = Pixels(rng, n);
+        const std::vector<uint32_t> dst = rastertest::RandomTexels(rng, n);
         std::vector<uint32_t> a = dst, b = dst;
         fast(reinterpret_cast<uint8_t*>(a.data()), 0, colour, n);
         slow(reinterpret_cast<uint8_t*>(b.data()), 0, colour, n);
         for (int i = 0; i < n; ++i) ASSERT_EQ(a[size_t(i)] & 0xFFFFFF, b[size_t(i)] & 0xFFFFFF) << n << " at " << i;
 
-        const std::vector<uint32_t> tex = Pixels(rng, n);
+        const std::vector<uint32_t> tex = rastertest::RandomTexels(rng, n);
         for (auto alpha : {r::Shader::TintAlpha::Texture, r::Shader::TintAlpha::Modulate, r::Shader::TintAlpha::Constant}) {
             std::vector<uint32_t> x(tex.size()), y(tex.size());
             r::TintKernel(alpha, tex.data(), colour, x.data(), n);

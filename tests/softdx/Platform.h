@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "SurfaceDesc.h"
+
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override { Boot(); }
@@ -27,17 +29,6 @@ protected:
     }
     void OpenWindowed() { Open(DDSCL_NORMAL | DDSCL_FPUSETUP); }
     void OpenFullScreen() { Open(DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_FPUSETUP); }
-
-    static DDSURFACEDESC2 Desc(DWORD flags, DWORD caps, DWORD width = 0, DWORD height = 0) {
-        DDSURFACEDESC2 desc;
-        std::memset(&desc, 0, sizeof desc);
-        desc.dwSize = sizeof desc;
-        desc.dwFlags = flags;
-        desc.dwWidth = width;
-        desc.dwHeight = height;
-        desc.ddsCaps.dwCaps = caps;
-        return desc;
-    }
 
     HRESULT Create(DDSURFACEDESC2 desc, IDirectDrawSurface4** surface) {
         return dd4->CreateSurface(&desc, surface, nullptr);
@@ -94,17 +85,6 @@ protected:
     IDirect3D3* d3d = nullptr;
 };
 
-inline DDPIXELFORMAT PixelFormat(DWORD flags, DWORD bits, DWORD r, DWORD g, DWORD b, DWORD a) {
-    DDPIXELFORMAT pf{};
-    pf.dwSize = sizeof pf;
-    pf.dwFlags = flags;
-    pf.dwRGBBitCount = bits;
-    pf.dwRBitMask = r;
-    pf.dwGBitMask = g;
-    pf.dwBBitMask = b;
-    pf.dwRGBAlphaBitMask = a;
-    return pf;
-}
 inline const DDPIXELFORMAT kArgb8888 = PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000);
 inline const DDPIXELFORMAT kArgb4444 = PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x0F00, 0x00F0, 0x000F, 0xF000);
 inline const DDPIXELFORMAT kRgb565 = PixelFormat(DDPF_RGB, 16, 0xF800, 0x07E0, 0x001F, 0);

@@ -11,8 +11,7 @@
 // X has drawn it), so the host never sleeps for a fixed time: before each scene it
 // presents a marker frame that no scene draws and waits until it is shown, then
 // draws the scene and waits until the marker is gone and two reads agree.
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "Win32Window.h"  // first: windows.h before the display's headers
 
 #include "Scenes.h"
 
@@ -20,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,34 +29,13 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-void PumpMessages() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
-    }
-}
-
 HWND OpenWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "d3ddisplay_win_host";
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&windowClass);
     // A popup has no frame, so its client area is the whole window at the screen's origin.
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "d3ddisplay conformance", WS_POPUP | WS_VISIBLE, 0, 0,
-                                  kSceneWidth, kSceneHeight, nullptr, nullptr, windowClass.hInstance, nullptr);
-    if (window) {
-        ShowWindow(window, SW_SHOW);
-        UpdateWindow(window);
-        SetForegroundWindow(window);
-        PumpMessages();
-    }
-    return window;
+    return OpenShownWindow(WindowProc, "d3ddisplay_win_host", "d3ddisplay conformance", WS_POPUP, 0, 0, kSceneWidth,
+                           kSceneHeight);
 }
 
-// The client area as it is shown now, through a top-down 32-bit DIB section.
+// The client area as it is shown now.
 bool ReadClientArea(HWND window, bool fromScreen, bool fullScreen, FramePixels& frame) {
     RECT client;
     GetClientRect(window, &client);
@@ -67,32 +46,15 @@ bool ReadClientArea(HWND window, bool fromScreen, bool fullScreen, FramePixels& 
         width = kSceneWidth, height = kSceneHeight;
         origin = {0, 0};
     }
-
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
     HDC source = GetDC(fromScreen ? nullptr : window);
-    HDC memory = CreateCompatibleDC(source);
-    HBITMAP bitmap = CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = bitmap && bits;
-    if (ok) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, source, fromScreen ? origin.x : 0, fromScreen ? origin.y : 0,
-                    SRCCOPY) != 0;
-        GdiFlush();
-        frame.width = width, frame.height = height;
-        frame.pixels.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + size_t(width) * size_t(height));
-        for (uint32_t& p : frame.pixels) p |= 0xFF000000u;
-        SelectObject(memory, old);
-    }
-    if (bitmap) DeleteObject(bitmap);
-    DeleteDC(memory);
+    std::vector<uint32_t> pixels;
+    const bool ok = CopyPixels(source, fromScreen ? origin.x : 0, fromScreen ? origin.y : 0, width, height, pixels);
     ReleaseDC(fromScreen ? nullptr : window, source);
+    if (!pixels.empty()) {
+        frame.width = width, frame.height = height;
+        frame.pixels = std::move(pixels);
+        for (uint32_t& p : frame.pixels) p |= 0xFF000000u;
+    }
     return ok;
 }
 

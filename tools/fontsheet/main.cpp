@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "FontFace.h"
 #include "GbkCodes.h"
 #include "SheetImage.h"
@@ -75,12 +76,6 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-bool ParseInt(const std::string& text, int& value) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  value = std::stoi(text);
-  return true;
-}
-
 // Returns -1 when the run may go on, else the exit code.
 int ParseArguments(int argc, char** argv, Options& o) {
   std::string error;
@@ -110,7 +105,7 @@ int ParseArguments(int argc, char** argv, Options& o) {
     }
 
     if (arg == "--size") {
-      if (!ParseInt(value, o.size) || o.size < kMinPixelSize || o.size > kMaxPixelSize)
+      if (!ParseNumber(value, o.size, kMinPixelSize, kMaxPixelSize))
         return UsageError("unsupported size '" + value + "': cells are 2 to 32 pixels (the display reads at most 32 x 32)");
     } else if (arg == "--depth") {
       if (value != "1" && value != "4") return UsageError("--depth must be 1 or 4, not '" + value + "'");
@@ -125,7 +120,7 @@ int ParseArguments(int argc, char** argv, Options& o) {
       Options::Baseline& b = arg == "--baseline" ? o.baseline : o.asciiBaseline;
       b.given = true;
       if (value == "auto") b.automatic = true;
-      else if (!ParseInt(value, b.row)) return UsageError(arg + " must be a row number or 'auto', not '" + value + "'");
+      else if (!ParseNumber(value, b.row)) return UsageError(arg + " must be a row number or 'auto', not '" + value + "'");
     } else if (arg == "--hinting") {
       if (value == "normal") o.hinting = Hinting::Normal;
       else if (value == "light") o.hinting = Hinting::Light;

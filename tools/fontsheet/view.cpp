@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Arguments.h"
 #include "GbkCodes.h"
 #include "SheetImage.h"
 #include "SheetLayout.h"
@@ -108,13 +109,6 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-// A whole decimal number within [low, high], or false.
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-  if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  value = std::stoi(text);
-  return value >= low && value <= high;
-}
-
 int main(int argc, char** argv) {
   std::string sheetPath, pngPath;
   std::vector<std::string> texts;
@@ -151,10 +145,10 @@ int main(int argc, char** argv) {
     if (arg == "--png") pngPath = value;
     else if (arg == "--text") texts.push_back(value);
     else if (arg == "--scale") {
-      if (!ParseNumber(value, 1, 32, scale)) return UsageError("--scale must be a whole number 1 to 32, not '" + value + "'");
+      if (!ParseNumber(value, scale, 1, 32)) return UsageError("--scale must be a whole number 1 to 32, not '" + value + "'");
       scaleGiven = true;
     } else if (arg == "--baseline") {
-      if (!ParseNumber(value, 0, kMaxPixelSize - 1, baseline))
+      if (!ParseNumber(value, baseline, 0, kMaxPixelSize - 1))
         return UsageError("--baseline must be a cell row 0 to " + std::to_string(kMaxPixelSize - 1) + ", not '" + value + "'");
     } else if (arg == "--list-empty") {
       return UsageError("--list-empty takes no value");
