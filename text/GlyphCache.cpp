@@ -23,9 +23,7 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
     where->next = cell;
 }
 
-GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
-    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
-}
+GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) { return GlyphBucket(cache, key); }
 
 GlyphCell* FindIndexed(const GlyphCache& cache, uint32_t key) {
     for (GlyphCell* cell = Bucket(cache, key); cell; cell = cell->sameBucket)
