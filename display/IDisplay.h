@@ -57,9 +57,9 @@ constexpr uint32_t DRAW_ROTATE = 0x800;   // rotate the corners by the draw angl
 
 // DrawTextBox / DrawMarkedTextBox alignment flags, combined with |; 0 is left and top.
 constexpr uint32_t ALIGN_HCENTER = 1;
-constexpr uint32_t ALIGN_RIGHT = 2;    // ignored with ALIGN_HCENTER
+constexpr uint32_t ALIGN_RIGHT = 2;  // ignored with ALIGN_HCENTER
 constexpr uint32_t ALIGN_VCENTER = 4;
-constexpr uint32_t ALIGN_BOTTOM = 8;   // ignored with ALIGN_VCENTER
+constexpr uint32_t ALIGN_BOTTOM = 8;  // ignored with ALIGN_VCENTER
 
 // A polygon point in screen pixels.
 struct FloatPoint {

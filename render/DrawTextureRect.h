@@ -88,8 +88,8 @@ inline void DrawTextureRect(TextureRectRun& run, const PixelRect& dest, PixelEdg
 // colour as for pictures. With clipping on, exactly the destination pixels
 // inside the clip rectangle are drawn, each with its own texel. Draws nothing
 // while no device exists. Inline: it is every glyph's road.
-inline void DrawTextureRect(TextureRectRun& run, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx,
-                            int32_t sy, int32_t sw, int32_t sh) {
+inline void DrawTextureRect(TextureRectRun& run, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx, int32_t sy,
+                            int32_t sw, int32_t sh) {
     DrawTextureRect(run, PixelRect{dx, dy, dw, dh}, EdgesOfPixels(dx, dw), EdgesOfPixels(dy, dh),
                     EdgesOfTexels(run, sx, sy, sw, sh));
 }

@@ -16,7 +16,9 @@ namespace {
 // of positions and sizes exact in floats and within 32-bit integers.
 constexpr float kGlyphReach = 16777216.0f;
 
-bool WithinReach(float v) { return v >= -kGlyphReach && v <= kGlyphReach; }
+bool WithinReach(float v) {
+    return v >= -kGlyphReach && v <= kGlyphReach;
+}
 
 // ceil of a value within reach, exactly, by truncation and one compare (std::ceil
 // costs a dozen instructions per call on the baseline x86-64 instruction set).

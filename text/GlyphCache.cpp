@@ -23,7 +23,9 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
     where->next = cell;
 }
 
-GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) { return GlyphBucket(cache, key); }
+GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
+    return GlyphBucket(cache, key);
+}
 
 GlyphCell* FindIndexed(const GlyphCache& cache, uint32_t key) {
     for (GlyphCell* cell = Bucket(cache, key); cell; cell = cell->sameBucket)

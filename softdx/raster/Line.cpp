@@ -74,7 +74,6 @@ void ShadePixels(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX&
     for (int i = 0; i < n; ++i) sh.blend(target.bits + ptrdiff_t(p[i].y) * target.pitch, p[i].x, &c.src[i], 1);
 }
 
-
 }  // namespace
 
 void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v, const Rect& clip, ChunkData& chunk) {
@@ -135,8 +134,7 @@ void WalkLine(const SurfaceView& target, const Rect& clip, double x0, double y0,
         const bool nearFirst = std::max(std::fabs(m0), std::fabs(n0)) <= std::max(std::fabs(m1), std::fabs(n1));
         const double ma = nearFirst ? m0 : m1, na = nearFirst ? n0 : n1;
         const double slope = (n1 - n0) / (m1 - m0);
-        for (int c = from; c != to; c += step)
-            emit(c, c == endPixel ? lastMinor : Ceil(na + (c - ma) * slope - 0.5));
+        for (int c = from; c != to; c += step) emit(c, c == endPixel ? lastMinor : Ceil(na + (c - ma) * slope - 0.5));
         return;
     }
     // In 1/256 pixel: minor(c) = ceil(num(c) / den), num stepping by 256 dn per pixel.
@@ -186,9 +184,8 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
             });
             return;
         }
-        WalkLine(target, clip, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
-            sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1);
-        });
+        WalkLine(target, clip, x0, y0, x1, y1, drawLast,
+                 [&](int x, int y, int) { sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1); });
         return;
     }
 
