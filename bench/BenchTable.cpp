@@ -47,28 +47,64 @@ void* operator new(size_t n) {
     if (void* p = Allocate(n)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n) { return operator new(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
-void* operator new[](size_t n, const std::nothrow_t&) noexcept { return Allocate(n); }
+void* operator new[](size_t n) {
+    return operator new(n);
+}
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
+void* operator new[](size_t n, const std::nothrow_t&) noexcept {
+    return Allocate(n);
+}
 void* operator new(size_t n, std::align_val_t a) {
     if (void* p = AllocateAligned(n, a)) return p;
     throw std::bad_alloc();
 }
-void* operator new[](size_t n, std::align_val_t a) { return operator new(n, a); }
-void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return AllocateAligned(n, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](size_t n, std::align_val_t a) {
+    return operator new(n, a);
+}
+void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(n, a);
+}
+void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return AllocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -77,7 +113,8 @@ constexpr int kThreadCounts[] = {1, 2, 4, 8};
 // A softdx peer drawn with a given number of drawing threads.
 class Threaded : public Peer {
 public:
-    Threaded(Peer* inner, int threads) : inner_(inner), threads_(threads), name_(std::string(inner->Name()) + "@" + std::to_string(threads)) {}
+    Threaded(Peer* inner, int threads)
+        : inner_(inner), threads_(threads), name_(std::string(inner->Name()) + "@" + std::to_string(threads)) {}
     const char* Name() const override { return name_.c_str(); }
     bool Supports(Scene s) const override { return inner_->Supports(s); }
     void Prepare(Scene s) override {
@@ -104,10 +141,14 @@ struct Target {
 };
 // Single thread through IDisplay, against the best peer.
 const Target kTargets[] = {
-    {Scene::S1, "pixman", Scene::S1, 0.7},           {Scene::S3, "pixman", Scene::S3, 0.7},
-    {Scene::S6a, "pixman", Scene::S6a, 0.7},         {Scene::S2Nearest, "pixman", Scene::S2Nearest, 0.3},
-    {Scene::S2Bilinear, "pixman", Scene::S2Bilinear, 0.3}, {Scene::S4_4444, "pixman", Scene::S4A8, 0.7},
-    {Scene::S5, "pixman", Scene::S5, 1.1},           {Scene::S6b, "sdl2-sw", Scene::S6b, 0.9},
+    {Scene::S1, "pixman", Scene::S1, 0.7},
+    {Scene::S3, "pixman", Scene::S3, 0.7},
+    {Scene::S6a, "pixman", Scene::S6a, 0.7},
+    {Scene::S2Nearest, "pixman", Scene::S2Nearest, 0.3},
+    {Scene::S2Bilinear, "pixman", Scene::S2Bilinear, 0.3},
+    {Scene::S4_4444, "pixman", Scene::S4A8, 0.7},
+    {Scene::S5, "pixman", Scene::S5, 1.1},
+    {Scene::S6b, "sdl2-sw", Scene::S6b, 0.9},
 };
 
 std::unique_ptr<Peer> MakePeer(const std::string& name) {
@@ -145,7 +186,8 @@ double Callgrind(const char* self, int scene, const std::string& peer, int frame
     std::string line;
     double total = -1;
     while (std::getline(in, line))
-        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0) total = std::atof(line.c_str() + line.find(':') + 1);
+        if (line.rfind("totals:", 0) == 0 || line.rfind("summary:", 0) == 0)
+            total = std::atof(line.c_str() + line.find(':') + 1);
     std::remove(out);
     return total;
 }
@@ -183,8 +225,11 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--skip-pixels")) skipPixels = true;
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = argv[++i];
         else {
-            std::fprintf(stderr, "bench_table: unknown argument '%s'\n"
-                                 "usage: bench_table [--frames N] [--rounds R] [--callgrind] [--skip-pixels] [--only SUBSTRING]\n", argv[i]);
+            std::fprintf(
+                stderr,
+                "bench_table: unknown argument '%s'\n"
+                "usage: bench_table [--frames N] [--rounds R] [--callgrind] [--skip-pixels] [--only SUBSTRING]\n",
+                argv[i]);
             return 2;
         }
     }
@@ -254,17 +299,19 @@ int main(int argc, char** argv) {
         return std::string(b);
     };
 
-    std::printf("ms per frame, %d rounds x %d frames, interleaved; min / median / max (medians for the thread columns)\n"
-                "display = the module through IDisplay on softdx (frames end with EndScreen's present);\n"
-                "Direct3D = softdx driven straight through IDirect3DDevice3; raster = its rasterizer called directly\n\n",
-                rounds, frames);
-    std::printf("| scene | display 1 thread | 2 | 4 | 8 | 8 vs 1 | Direct3D 1 / 8 | raster | pixman | SDL2 software | "
-                "display 1 / best peer (median, min) | target | met | allocations per frame |\n");
+    std::printf(
+        "ms per frame, %d rounds x %d frames, interleaved; min / median / max (medians for the thread columns)\n"
+        "display = the module through IDisplay on softdx (frames end with EndScreen's present);\n"
+        "Direct3D = softdx driven straight through IDirect3DDevice3; raster = its rasterizer called directly\n\n",
+        rounds, frames);
+    std::printf(
+        "| scene | display 1 thread | 2 | 4 | 8 | 8 vs 1 | Direct3D 1 / 8 | raster | pixman | SDL2 software | "
+        "display 1 / best peer (median, min) | target | met | allocations per frame |\n");
     std::printf("|---|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|--:|:-:|--:|\n");
     for (size_t si = 0; si < scenes.size(); ++si) {
         const int i = int(si);
-        const Stats d1 = stats(i, "softdx-display@1"), d2 = stats(i, "softdx-display@2"), d4 = stats(i, "softdx-display@4"),
-                    d8 = stats(i, "softdx-display@8");
+        const Stats d1 = stats(i, "softdx-display@1"), d2 = stats(i, "softdx-display@2"),
+                    d4 = stats(i, "softdx-display@4"), d8 = stats(i, "softdx-display@8");
         const Stats c1 = stats(i, "softdx@1"), c8 = stats(i, "softdx@8"), rs = stats(i, "softdx-raster");
         const Stats px = stats(i, "pixman"), sdl = stats(i, "sdl2-sw");
         if (!d1.ran && !c1.ran && !px.ran && !sdl.ran) continue;

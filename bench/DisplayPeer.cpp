@@ -23,7 +23,8 @@ int32_t MakePicture(IDisplay* display, const uint32_t* sheet, int stride, int x,
     Image* image = CreateImage(w, h, IMAGE_ARGB8888);
     if (!image) return 0;
     for (int j = 0; j < h; ++j)
-        std::memcpy(image->pixels() + ptrdiff_t(j) * image->pitch, sheet + ptrdiff_t(y + j) * stride + x, size_t(w) * 4);
+        std::memcpy(image->pixels() + ptrdiff_t(j) * image->pitch, sheet + ptrdiff_t(y + j) * stride + x,
+                    size_t(w) * 4);
     const int32_t picture = display->CreatePicture(image);
     DestroyImage(&image);
     return picture;
@@ -58,8 +59,10 @@ public:
             std::exit(1);
         }
         const SceneData& d = Data();
-        for (int c = 0; c < 64; ++c) cells32_[c] = MakePicture(display_, d.sheet32.data(), 256, c % 8 * 32, c / 8 * 32, 32, 32);
-        for (int c = 0; c < 16; ++c) cells64_[c] = MakePicture(display_, d.sheet64.data(), 256, c % 4 * 64, c / 4 * 64, 64, 64);
+        for (int c = 0; c < 64; ++c)
+            cells32_[c] = MakePicture(display_, d.sheet32.data(), 256, c % 8 * 32, c / 8 * 32, 32, 32);
+        for (int c = 0; c < 16; ++c)
+            cells64_[c] = MakePicture(display_, d.sheet64.data(), 256, c % 4 * 64, c / 4 * 64, 64, 64);
         background_ = MakePicture(display_, d.background.data(), kWidth, 0, 0, kWidth, kHeight);
         for (size_t run = 0; run < d.s4.size() / 20; ++run) GlyphText(&d.s4[run * 20], 20, text_[run]);
         MakeGame();
@@ -88,7 +91,8 @@ public:
         case Scene::S1:
         case Scene::S3: {
             const uint32_t flags = s == Scene::S3 ? DRAW_ADDITIVE : 0;
-            for (const Sprite& p : s == Scene::S1 ? d.s1 : d.s3) display_->DrawPicture(p.x, p.y, cells32_[p.cell], flags, 0xFFFFFFFF);
+            for (const Sprite& p : s == Scene::S1 ? d.s1 : d.s3)
+                display_->DrawPicture(p.x, p.y, cells32_[p.cell], flags, 0xFFFFFFFF);
             break;
         }
         case Scene::S2Nearest:
@@ -127,12 +131,17 @@ public:
 
 private:
     // The game frame's draw lists, made once (seed 7).
-    struct Thing { int x, y, cell; float scale, angle; uint32_t colour; };
+    struct Thing {
+        int x, y, cell;
+        float scale, angle;
+        uint32_t colour;
+    };
     void MakeGame() {
         XorShift rng{7};
         for (auto& t : sprites_) t = {rng.below(780) - 10, rng.below(580) - 10, rng.below(64), 1, 0, 0xFFFFFFFF};
         for (auto& t : rotated_)
-            t = {rng.below(800), rng.below(600), rng.below(16), 0.5f + rng.below(100) / 100.0f, float(rng.below(360)), 0xFFFFFFFF};
+            t = {rng.below(800),        rng.below(600), rng.below(16), 0.5f + rng.below(100) / 100.0f,
+                 float(rng.below(360)), 0xFFFFFFFF};
         for (auto& t : particles_)
             t = {rng.below(800), rng.below(600), rng.below(64), 0.25f + rng.below(50) / 100.0f, 0, 0xFFFFFFFF};
         for (auto& t : small_) {
@@ -165,10 +174,12 @@ private:
         display_->FillRect(0, 540, 800, 60, 0xC0202030);
         display_->FillRect(600, 0, 200, 540, 0x80101020);
         for (int i = 0; i < 8; ++i) display_->DrawRect(610, 10 + i * 60, 180, 50, 0xFFE0C060);
-        for (int i = 0; i < 40; ++i) display_->DrawLine(20 + i * 14, 590 - (i * 37 % 40), 34 + i * 14, 590 - ((i + 1) * 37 % 40), 0xFF40FF40);
+        for (int i = 0; i < 40; ++i)
+            display_->DrawLine(20 + i * 14, 590 - (i * 37 % 40), 34 + i * 14, 590 - ((i + 1) * 37 % 40), 0xFF40FF40);
         for (int i = 0; i < 8; ++i) display_->FillRect(620, 20 + i * 60, 20 + i * 19, 12, 0xFF2080FF);
         // Text: 60 runs of 20 glyphs at 12 pixels and 20 of 16 at 16 pixels.
-        for (int i = 0; i < kSmall; ++i) display_->DrawText(small_[i].x, small_[i].y, small_text_[i], small_[i].colour, 12);
+        for (int i = 0; i < kSmall; ++i)
+            display_->DrawText(small_[i].x, small_[i].y, small_text_[i], small_[i].colour, 12);
         for (int i = 0; i < kBig; ++i) display_->DrawText(big_[i].x, big_[i].y, big_text_[i], big_[i].colour, 16);
     }
 
@@ -184,6 +195,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Peer> MakeDisplayPeer() { return std::make_unique<DisplayPeer>(); }
+std::unique_ptr<Peer> MakeDisplayPeer() {
+    return std::make_unique<DisplayPeer>();
+}
 
 }  // namespace bench

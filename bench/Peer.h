@@ -15,8 +15,8 @@ public:
     virtual ~Peer() = default;
     virtual const char* Name() const = 0;
     virtual bool Supports(Scene scene) const = 0;
-    virtual void Prepare(Scene scene) = 0;  // uploads and state, not timed
-    virtual void Frame(Scene scene) = 0;    // one frame as the scene defines it
+    virtual void Prepare(Scene scene) = 0;       // uploads and state, not timed
+    virtual void Frame(Scene scene) = 0;         // one frame as the scene defines it
     virtual std::vector<uint32_t> Pixels() = 0;  // the target after the last frame, 0x00RRGGBB
 };
 

@@ -43,7 +43,8 @@ public:
             a8888_[i] = (v * 17) * 0x01010101u;
         }
         maskA8_ = pixman_image_create_bits(PIXMAN_a8, 512, 512, reinterpret_cast<uint32_t*>(a8_.data()), 512);
-        mask4444_ = pixman_image_create_bits(PIXMAN_a4r4g4b4, 512, 512, reinterpret_cast<uint32_t*>(a4444_.data()), 1024);
+        mask4444_ =
+            pixman_image_create_bits(PIXMAN_a4r4g4b4, 512, 512, reinterpret_cast<uint32_t*>(a4444_.data()), 1024);
         mask8888_ = pixman_image_create_bits(PIXMAN_a8r8g8b8, 512, 512, a8888_.data(), 2048);
         for (size_t i = 0; i < d.s4.size(); i += 20) {
             pixman_color_t c = Color16(d.s4[i].tint);
@@ -65,13 +66,13 @@ public:
     bool Supports(Scene s) const override { return s != Scene::S6b && s != Scene::Game; }  // no line primitive
     void Prepare(Scene s) override {
         const bool bilinear = s == Scene::S2Bilinear;
-        for (auto* i : cells64_) pixman_image_set_filter(i, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+        for (auto* i : cells64_)
+            pixman_image_set_filter(i, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
     }
     void Frame(Scene s) override {
         const SceneData& d = Data();
         uint32_t* frame = s == Scene::S5 ? back_.data() : target_.data();
-        if (s != Scene::S5)
-            pixman_fill(frame, kWidth, 32, 0, 0, kWidth, kHeight, kClear);
+        if (s != Scene::S5) pixman_fill(frame, kWidth, 32, 0, 0, kWidth, kHeight, kClear);
         switch (s) {
         case Scene::S1:
         case Scene::S3:
@@ -84,8 +85,10 @@ public:
             for (const XformSprite& p : d.s2) {
                 const double a = p.angle * M_PI / 180, c = std::cos(a), sn = std::sin(a);
                 const double ext = 32 * p.scale * (std::fabs(c) + std::fabs(sn));
-                const int x0 = std::max(0, int(std::floor(p.cx - ext))), x1 = std::min(kWidth, int(std::ceil(p.cx + ext)));
-                const int y0 = std::max(0, int(std::floor(p.cy - ext))), y1 = std::min(kHeight, int(std::ceil(p.cy + ext)));
+                const int x0 = std::max(0, int(std::floor(p.cx - ext))),
+                          x1 = std::min(kWidth, int(std::ceil(p.cx + ext)));
+                const int y0 = std::max(0, int(std::floor(p.cy - ext))),
+                          y1 = std::min(kHeight, int(std::ceil(p.cy + ext)));
                 if (x0 >= x1 || y0 >= y1) continue;
                 // Source point of destination point q (composited with src = dest origin).
                 pixman_transform_t t;
@@ -143,6 +146,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Peer> MakePixmanPeer() { return std::make_unique<PixmanPeer>(); }
+std::unique_ptr<Peer> MakePixmanPeer() {
+    return std::make_unique<PixmanPeer>();
+}
 
 }  // namespace bench

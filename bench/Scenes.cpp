@@ -188,8 +188,8 @@ const char* SceneName(Scene s) {
 }
 
 std::vector<Scene> AllScenes() {
-    return {Scene::S0, Scene::S1, Scene::S2Nearest, Scene::S2Bilinear, Scene::S3, Scene::S4A8,
-            Scene::S4_4444, Scene::S4_8888, Scene::S5, Scene::S6a, Scene::S6b, Scene::Game};
+    return {Scene::S0,      Scene::S1,      Scene::S2Nearest, Scene::S2Bilinear, Scene::S3,  Scene::S4A8,
+            Scene::S4_4444, Scene::S4_8888, Scene::S5,        Scene::S6a,        Scene::S6b, Scene::Game};
 }
 
 uint32_t Premultiply(uint32_t c) {

@@ -12,11 +12,25 @@ namespace bench {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr uint32_t kClear = 0xFF102030;
 
-struct Sprite { int cell, x, y; };                           // S1, S3: top-left
-struct XformSprite { int cell, cx, cy; double scale, angle; }; // S2: degrees
-struct Glyph { int g, x, y; uint32_t tint; };                // S4
-struct RectPrim { int x, y, w, h; uint32_t colour; };
-struct LinePrim { int x0, y0, x1, y1; uint32_t colour; };
+struct Sprite {
+    int cell, x, y;
+};  // S1, S3: top-left
+struct XformSprite {
+    int cell, cx, cy;
+    double scale, angle;
+};  // S2: degrees
+struct Glyph {
+    int g, x, y;
+    uint32_t tint;
+};  // S4
+struct RectPrim {
+    int x, y, w, h;
+    uint32_t colour;
+};
+struct LinePrim {
+    int x0, y0, x1, y1;
+    uint32_t colour;
+};
 
 struct SceneData {
     std::vector<uint32_t> sheet32, sheet64;  // 256x256 0xAARRGGBB, straight alpha

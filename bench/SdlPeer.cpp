@@ -15,10 +15,10 @@ class SdlPeer : public Peer {
 public:
     SdlPeer() : target_(size_t(kWidth) * kHeight), front_(target_.size()) {
         const SceneData& d = Data();
-        surface_ = SDL_CreateRGBSurfaceWithFormatFrom(target_.data(), kWidth, kHeight, 32, kWidth * 4,
-                                                      SDL_PIXELFORMAT_RGB888);
-        frontSurface_ = SDL_CreateRGBSurfaceWithFormatFrom(front_.data(), kWidth, kHeight, 32, kWidth * 4,
-                                                           SDL_PIXELFORMAT_RGB888);
+        surface_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(target_.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
+        frontSurface_ =
+            SDL_CreateRGBSurfaceWithFormatFrom(front_.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGB888);
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         auto tex = [&](Uint32 format, int w, int h, const void* px, int pitch) {
             SDL_Texture* t = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STATIC, w, h);
@@ -131,6 +131,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Peer> MakeSdlPeer() { return std::make_unique<SdlPeer>(); }
+std::unique_ptr<Peer> MakeSdlPeer() {
+    return std::make_unique<SdlPeer>();
+}
 
 }  // namespace bench

@@ -138,7 +138,9 @@ void RunFrame(Sink& k, Scene scene) {
     }
 }
 
-bool Supported(Scene s) { return s != Scene::S4A8 && s != Scene::Game; }  // no 8-bit alpha texture format in Direct3D 3
+bool Supported(Scene s) {
+    return s != Scene::S4A8 && s != Scene::Game;
+}  // no 8-bit alpha texture format in Direct3D 3
 
 // Texel data as the scene's textures, in the peer's formats.
 std::vector<uint8_t> TextureBytes(int which, Scene scene, int* w, int* h, r::Format* f) {
@@ -176,8 +178,8 @@ class RasterPeer : public Peer, Sink {
 public:
     RasterPeer() : target_(size_t(kWidth) * kHeight), front_(target_.size()) {
         view_ = {reinterpret_cast<uint8_t*>(target_.data()), kWidth * 4, kWidth, kHeight, r::Format::X8R8G8B8};
-        bg_ = {reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(Data().background.data())), kWidth * 4, kWidth,
-               kHeight, r::Format::X8R8G8B8};
+        bg_ = {reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(Data().background.data())), kWidth * 4, kWidth, kHeight,
+               r::Format::X8R8G8B8};
         frontView_ = {reinterpret_cast<uint8_t*>(front_.data()), kWidth * 4, kWidth, kHeight, r::Format::X8R8G8B8};
     }
     const char* Name() const override { return "softdx-raster"; }
@@ -348,8 +350,8 @@ private:
         int w, h;
         r::Format f;
         const std::vector<uint8_t> bytes = TextureBytes(which, scene_, &w, &h, &f);
-        DDSURFACEDESC2 d = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, DWORD(w),
-                                DWORD(h));
+        DDSURFACEDESC2 d =
+            Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, DWORD(w), DWORD(h));
         d.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
         d.ddpfPixelFormat = r::PixelFormatOf(f);
         IDirectDrawSurface4* s = nullptr;
@@ -391,7 +393,11 @@ void EnsureMachine() {
     booted = true;
 }
 
-std::unique_ptr<Peer> MakeSoftdxPeer() { return std::make_unique<SoftdxPeer>(); }
-std::unique_ptr<Peer> MakeRasterPeer() { return std::make_unique<RasterPeer>(); }
+std::unique_ptr<Peer> MakeSoftdxPeer() {
+    return std::make_unique<SoftdxPeer>();
+}
+std::unique_ptr<Peer> MakeRasterPeer() {
+    return std::make_unique<RasterPeer>();
+}
 
 }  // namespace bench

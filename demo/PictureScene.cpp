@@ -88,12 +88,9 @@ void PictureScene::Draw(IDisplay* display, int frame, int frames) const {
     for (int x = 0; x < 640; x += 16) display->FillRect(x, 0, 8, 84, 0xFF505868);
     const struct {
         uint32_t flags, colour;
-    } modes[] = {{0, 0xFFFFFFFF},
-                 {0, 0xFFFF4040},
-                 {0, 0x80FFFFFF},
-                 {DRAW_ADDITIVE, 0xFFFFFFFF},
-                 {DRAW_OPAQUE, 0xFFFFFFFF},
-                 {DRAW_ADDITIVE | DRAW_OPAQUE, 0xFF80FF80}};
+    } modes[] = {{0, 0xFFFFFFFF},           {0, 0xFFFF4040},
+                 {0, 0x80FFFFFF},           {DRAW_ADDITIVE, 0xFFFFFFFF},
+                 {DRAW_OPAQUE, 0xFFFFFFFF}, {DRAW_ADDITIVE | DRAW_OPAQUE, 0xFF80FF80}};
     for (int i = 0; i < 6; ++i) display->DrawPicture(16 + i * 104, 10, ball, modes[i].flags, modes[i].colour);
 
     // The banner scrolls across its seam between the two tiles.

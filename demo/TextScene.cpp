@@ -8,39 +8,113 @@
 namespace {
 
 // "Text: GBK Chinese and ASCII"
-const char kTitle[] = "\xCE\xC4" "\xD7\xD6" " Text: GBK \xD6\xD0" "\xCE\xC4" "\xD3\xEB" " ASCII";
+const char kTitle[] =
+    "\xCE\xC4"
+    "\xD7\xD6"
+    " Text: GBK \xD6\xD0"
+    "\xCE\xC4"
+    "\xD3\xEB"
+    " ASCII";
 
 // "Regular font (style 0, 12 px): Chinese and English mixed, wrapped by itself.
 //  Red, gold and back to white. One two three ... ten.
 //  (line feed) Second paragraph: a line feed starts a new line; smooth in mid-line and back."
 const char kRegularBox[] =
-    "~C1\xB3\xA3" "\xB9\xE6" "\xD7\xD6" "\xCC\xE5" "~C0 (style 0, 12 px): \xD6\xD0" "\xCE\xC4" "\xBA\xCD"
-    " English \xBB\xEC" "\xC5\xC5" "\xA3\xAC" "\xD7\xD4" "\xB6\xAF" "\xBB\xBB" "\xD0\xD0" "\xA1\xA3"
-    "~C2\xBA\xEC" "\xC9\xAB" "~C0\xA1\xA2" "~C3\xBD\xF0" "\xC9\xAB" "~C0 and back to white. \xD2\xBB"
-    "\xB6\xFE" "\xC8\xFD" "\xCB\xC4" "\xCE\xE5" "\xC1\xF9" "\xC6\xDF" "\xB0\xCB" "\xBE\xC5" "\xCA\xAE" "\xA1\xA3"
-    "\n~C4\xB5\xDA" "\xB6\xFE" "\xB6\xCE" "~C0: a line feed starts a new line; ~F1\xC6\xBD" "\xBB\xAC"
+    "~C1\xB3\xA3"
+    "\xB9\xE6"
+    "\xD7\xD6"
+    "\xCC\xE5"
+    "~C0 (style 0, 12 px): \xD6\xD0"
+    "\xCE\xC4"
+    "\xBA\xCD"
+    " English \xBB\xEC"
+    "\xC5\xC5"
+    "\xA3\xAC"
+    "\xD7\xD4"
+    "\xB6\xAF"
+    "\xBB\xBB"
+    "\xD0\xD0"
+    "\xA1\xA3"
+    "~C2\xBA\xEC"
+    "\xC9\xAB"
+    "~C0\xA1\xA2"
+    "~C3\xBD\xF0"
+    "\xC9\xAB"
+    "~C0 and back to white. \xD2\xBB"
+    "\xB6\xFE"
+    "\xC8\xFD"
+    "\xCB\xC4"
+    "\xCE\xE5"
+    "\xC1\xF9"
+    "\xC6\xDF"
+    "\xB0\xCB"
+    "\xBE\xC5"
+    "\xCA\xAE"
+    "\xA1\xA3"
+    "\n~C4\xB5\xDA"
+    "\xB6\xFE"
+    "\xB6\xCE"
+    "~C0: a line feed starts a new line; ~F1\xC6\xBD"
+    "\xBB\xAC"
     " (smooth)~F0 in mid-line and back.";
 
 // "Smooth font (style 1, 16 px), centred: anti-aliased glyph edges. Anti-aliased."
 const char kSmoothBox[] =
-    "~F1~C4\xC6\xBD" "\xBB\xAC" "\xD7\xD6" "\xCC\xE5" "~C0 (style 1, 16 px) \xBE\xD3" "\xD6\xD0" "\xB6\xD4"
-    "\xC6\xEB" "\xA3\xBA" "\xBF\xB9" "\xBE\xE2" "\xB3\xDD" "\xB5\xC4" "\xD7\xD6" "\xD0\xCE" "\xB1\xDF" "\xD4\xB5"
-    "\xA1\xA3" "~C3Anti-aliased~C0.";
+    "~F1~C4\xC6\xBD"
+    "\xBB\xAC"
+    "\xD7\xD6"
+    "\xCC\xE5"
+    "~C0 (style 1, 16 px) \xBE\xD3"
+    "\xD6\xD0"
+    "\xB6\xD4"
+    "\xC6\xEB"
+    "\xA3\xBA"
+    "\xBF\xB9"
+    "\xBE\xE2"
+    "\xB3\xDD"
+    "\xB5\xC4"
+    "\xD7\xD6"
+    "\xD0\xCE"
+    "\xB1\xDF"
+    "\xD4\xB5"
+    "\xA1\xA3"
+    "~C3Anti-aliased~C0.";
 
 // "Right-bottom aligned: right and bottom, smooth and regular in one line. 20 px"
 const char kCornerBox[] =
-    "~C5\xD3\xD2" "\xCF\xC2" "\xB6\xD4" "\xC6\xEB" "~C0 right and bottom, ~F1\xC6\xBD" "\xBB\xAC" "~F0 \xD3\xEB"
-    " \xB3\xA3" "\xB9\xE6" " in one line. 20 px";
+    "~C5\xD3\xD2"
+    "\xCF\xC2"
+    "\xB6\xD4"
+    "\xC6\xEB"
+    "~C0 right and bottom, ~F1\xC6\xBD"
+    "\xBB\xAC"
+    "~F0 \xD3\xEB"
+    " \xB3\xA3"
+    "\xB9\xE6"
+    " in one line. 20 px";
 
 // "Size"
-const char kSize[] = "\xD7\xD6" "\xBA\xC5";
+const char kSize[] =
+    "\xD7\xD6"
+    "\xBA\xC5";
 
 // "Scrolling text -- welcome, hello"
-const char kMarquee[] = "\xB9\xF6" "\xB6\xAF" "\xCE\xC4" "\xD7\xD6" " scrolling text \xA1\xAA" " \xBB\xB6"
-                        "\xD3\xAD" " welcome \xC4\xE3" "\xBA\xC3" " hello";
+const char kMarquee[] =
+    "\xB9\xF6"
+    "\xB6\xAF"
+    "\xCE\xC4"
+    "\xD7\xD6"
+    " scrolling text \xA1\xAA"
+    " \xBB\xB6"
+    "\xD3\xAD"
+    " welcome \xC4\xE3"
+    "\xBA\xC3"
+    " hello";
 
 // "Plain box, centred"
-const char kPlainBox[] = "DrawTextBox: plain text in one colour, centred / \xBE\xD3" "\xD6\xD0";
+const char kPlainBox[] =
+    "DrawTextBox: plain text in one colour, centred / \xBE\xD3"
+    "\xD6\xD0";
 
 constexpr uint32_t kFrameColour = 0xFF6080C0;
 

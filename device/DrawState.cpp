@@ -29,7 +29,9 @@ void SetDrawScale(float x, float y) {
     DrawState.scaleY = y;
 }
 
-void SetDrawAngle(float degrees) { DrawState.angle = degrees; }
+void SetDrawAngle(float degrees) {
+    DrawState.angle = degrees;
+}
 
 void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     DrawState.clipX = x;
@@ -45,6 +47,10 @@ void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     if (height) *height = DrawState.clipHeight;
 }
 
-void EnableClip(bool on) { DrawState.clipEnabled = on; }
+void EnableClip(bool on) {
+    DrawState.clipEnabled = on;
+}
 
-bool IsClipEnabled() { return DrawState.clipEnabled; }
+bool IsClipEnabled() {
+    return DrawState.clipEnabled;
+}

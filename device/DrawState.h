@@ -20,9 +20,9 @@ extern DrawStateRecord DrawState;  // never reset by open, close or restore
 extern IDirect3DTexture2* CurrentTexture;
 
 struct BlendStateRecord {
-    bool valid = false;     // the other fields describe the device's present state
-    uint32_t modeKey = 0;   // draw flags of the last mode change, bits 0xF00 cleared
-    uint32_t color = 0;     // the colour last applied
+    bool valid = false;    // the other fields describe the device's present state
+    uint32_t modeKey = 0;  // draw flags of the last mode change, bits 0xF00 cleared
+    uint32_t color = 0;    // the colour last applied
 };
 extern BlendStateRecord BlendStateCache;
 

@@ -20,7 +20,9 @@ HRESULT Submit(D3DPRIMITIVETYPE type, D3DTLVERTEX* vertices, DWORD count) {
     return Dx.device->DrawPrimitive(type, D3DFVF_TLVERTEX, vertices, count, D3DDP_WAIT | D3DDP_DONOTLIGHT);
 }
 
-float F(int64_t value) { return float(value); }
+float F(int64_t value) {
+    return float(value);
+}
 
 }  // namespace
 

@@ -64,9 +64,18 @@ RenderDevice::~RenderDevice() {
 
 void RenderDevice::SizeForMode(int32_t mode, int32_t& width, int32_t& height) {
     switch (mode) {
-    case 0: width = 640; height = 480; break;
-    case 1: width = 800; height = 600; break;
-    case 2: width = 1024; height = 768; break;
+    case 0:
+        width = 640;
+        height = 480;
+        break;
+    case 1:
+        width = 800;
+        height = 600;
+        break;
+    case 2:
+        width = 1024;
+        height = 768;
+        break;
     default: width = height = mode; break;
     }
 }
@@ -76,8 +85,7 @@ bool RenderDevice::ValidOpenArguments(HWND window, int32_t width, int32_t height
 }
 
 bool RenderDevice::HoldsInterfaces() {
-    return Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device ||
-           Dx.viewport;
+    return Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device || Dx.viewport;
 }
 
 HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool newWindowed) {
@@ -270,8 +278,7 @@ HRESULT RenderDevice::SetRenderStates() {
 }
 
 HRESULT RenderDevice::ApplySmoothFilter() {
-    HRESULT result =
-        Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
+    HRESULT result = Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
     if (FAILED(result)) return result;
     result = Dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
     return FAILED(result) ? result : 0;

@@ -46,11 +46,21 @@ extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t in
 D3DDisplay::~D3DDisplay() = default;
 
 // ---- open, close, queries ----------------------------------------------------------
-int32_t D3DDisplay::IsWindowed() { return device.IsWindowed(); }
-int16_t D3DDisplay::GetScreenWidth() { return device.GetScreenWidth(); }
-int16_t D3DDisplay::GetScreenHeight() { return device.GetScreenHeight(); }
-HRESULT D3DDisplay::OpenFullScreen(HWND window, int32_t mode) { return Open(window, mode, false); }
-HRESULT D3DDisplay::OpenWindowed(HWND window, int32_t mode) { return Open(window, mode, true); }
+int32_t D3DDisplay::IsWindowed() {
+    return device.IsWindowed();
+}
+int16_t D3DDisplay::GetScreenWidth() {
+    return device.GetScreenWidth();
+}
+int16_t D3DDisplay::GetScreenHeight() {
+    return device.GetScreenHeight();
+}
+HRESULT D3DDisplay::OpenFullScreen(HWND window, int32_t mode) {
+    return Open(window, mode, false);
+}
+HRESULT D3DDisplay::OpenWindowed(HWND window, int32_t mode) {
+    return Open(window, mode, true);
+}
 
 HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
     // The device, pictures and glyph caches are one set per module: while another
@@ -112,42 +122,74 @@ int32_t D3DDisplay::FontSheetPath(int32_t index, char* buffer, int32_t size) con
 }
 
 // Every picture still in the picture table, handle by handle from 1 upward.
-void D3DDisplay::ReleaseAllPictures() { ::ReleaseAllPictures(); }
+void D3DDisplay::ReleaseAllPictures() {
+    ::ReleaseAllPictures();
+}
 
 // ---- frame -----------------------------------------------------------------------
-HRESULT D3DDisplay::Clear(uint32_t color) { return device.Clear(color); }
-HRESULT D3DDisplay::BeginScreen() { return device.BeginScreen(); }
-HRESULT D3DDisplay::EndScreen() { return device.EndScreen(); }
+HRESULT D3DDisplay::Clear(uint32_t color) {
+    return device.Clear(color);
+}
+HRESULT D3DDisplay::BeginScreen() {
+    return device.BeginScreen();
+}
+HRESULT D3DDisplay::EndScreen() {
+    return device.EndScreen();
+}
 
 // ---- pictures --------------------------------------------------------------------
 // Served by render/Picture.cpp; the ignored pair of UpdatePicture goes no further.
-int32_t D3DDisplay::CreatePicture(Image* image) { return ::CreatePicture(image); }
+int32_t D3DDisplay::CreatePicture(Image* image) {
+    return ::CreatePicture(image);
+}
 int32_t D3DDisplay::CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
     return ::CreateBlankPicture(width, height, format);
 }
-void D3DDisplay::UpdatePicture(int32_t picture, int32_t, int32_t, Image* image) { ::UpdatePicture(picture, image); }
-void D3DDisplay::ReleasePicture(int32_t picture) { ::ReleasePicture(picture); }
-int32_t D3DDisplay::GetPictureWidth(int32_t picture) { return ::GetPictureWidth(picture); }
-int32_t D3DDisplay::GetPictureHeight(int32_t picture) { return ::GetPictureHeight(picture); }
+void D3DDisplay::UpdatePicture(int32_t picture, int32_t, int32_t, Image* image) {
+    ::UpdatePicture(picture, image);
+}
+void D3DDisplay::ReleasePicture(int32_t picture) {
+    ::ReleasePicture(picture);
+}
+int32_t D3DDisplay::GetPictureWidth(int32_t picture) {
+    return ::GetPictureWidth(picture);
+}
+int32_t D3DDisplay::GetPictureHeight(int32_t picture) {
+    return ::GetPictureHeight(picture);
+}
 void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t flags, uint32_t color) {
     ::DrawPicture(x, y, picture, flags, color);
 }
 
 // ---- draw state and primitives ----------------------------------------------------
 // Served by device/DrawState.cpp, device/Primitives.cpp and the device member.
-void D3DDisplay::SetDrawPivot(float x, float y) { ::SetDrawPivot(x, y); }
-void D3DDisplay::SetDrawScale(float x, float y) { ::SetDrawScale(x, y); }
-void D3DDisplay::SetDrawAngle(float degrees) { ::SetDrawAngle(degrees); }
-bool D3DDisplay::SetSmoothFilter(bool on) { return device.SetSmoothFilter(on); }
+void D3DDisplay::SetDrawPivot(float x, float y) {
+    ::SetDrawPivot(x, y);
+}
+void D3DDisplay::SetDrawScale(float x, float y) {
+    ::SetDrawScale(x, y);
+}
+void D3DDisplay::SetDrawAngle(float degrees) {
+    ::SetDrawAngle(degrees);
+}
+bool D3DDisplay::SetSmoothFilter(bool on) {
+    return device.SetSmoothFilter(on);
+}
 void D3DDisplay::SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     ::SetClipRect(x, y, width, height);
 }
 void D3DDisplay::GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     ::GetClipRect(x, y, width, height);
 }
-void D3DDisplay::EnableClip(bool on) { ::EnableClip(on); }
-bool D3DDisplay::IsClipEnabled() { return ::IsClipEnabled(); }
-HRESULT D3DDisplay::DrawPoint(int32_t x, int32_t y, uint32_t color) { return ::DrawPoint(x, y, color); }
+void D3DDisplay::EnableClip(bool on) {
+    ::EnableClip(on);
+}
+bool D3DDisplay::IsClipEnabled() {
+    return ::IsClipEnabled();
+}
+HRESULT D3DDisplay::DrawPoint(int32_t x, int32_t y, uint32_t color) {
+    return ::DrawPoint(x, y, color);
+}
 HRESULT D3DDisplay::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color) {
     return ::DrawLine(x1, y1, x2, y2, color);
 }
@@ -179,24 +221,43 @@ int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, in
     return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing,
                                align);
 }
-uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) { return ::SetTextColor(textColors, index, color); }
-int32_t D3DDisplay::SetFontStyle(int32_t style) { return ::SetFontStyle(fontStyle, style); }
-void D3DDisplay::ParseMarkup(const char* text, char* plain) { ::ParseMarkup(text, plain); }
-int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width,
-                                int32_t* height) {
+uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) {
+    return ::SetTextColor(textColors, index, color);
+}
+int32_t D3DDisplay::SetFontStyle(int32_t style) {
+    return ::SetFontStyle(fontStyle, style);
+}
+void D3DDisplay::ParseMarkup(const char* text, char* plain) {
+    ::ParseMarkup(text, plain);
+}
+int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width, int32_t* height) {
     return ::MeasureText(LineList, text, size, lineSpacing, width, height);
 }
 int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
     return ::WrapText(LineList, text, boxWidth, size, lineSpacing);
 }
-uint32_t D3DDisplay::GetTextColor(int32_t index) { return ::GetTextColor(textColors, index); }
+uint32_t D3DDisplay::GetTextColor(int32_t index) {
+    return ::GetTextColor(textColors, index);
+}
 
 // ---- reserved slots ----------------------------------------------------------------
-HRESULT D3DDisplay::Reserved5() { return E_NOTIMPL; }
-HRESULT D3DDisplay::Reserved7() { return E_NOTIMPL; }
-int32_t D3DDisplay::Reserved21(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
-int32_t D3DDisplay::Reserved22(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
+HRESULT D3DDisplay::Reserved5() {
+    return E_NOTIMPL;
+}
+HRESULT D3DDisplay::Reserved7() {
+    return E_NOTIMPL;
+}
+int32_t D3DDisplay::Reserved21(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
+int32_t D3DDisplay::Reserved22(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
 void D3DDisplay::Reserved28(uint32_t) {}
 void D3DDisplay::Reserved44(uint32_t, uint32_t, uint32_t) {}
-int32_t D3DDisplay::Reserved45(uint32_t, uint32_t, uint32_t, uint32_t) { return 0; }
-int32_t D3DDisplay::Reserved46(uint32_t, uint32_t, uint32_t) { return 0; }
+int32_t D3DDisplay::Reserved45(uint32_t, uint32_t, uint32_t, uint32_t) {
+    return 0;
+}
+int32_t D3DDisplay::Reserved46(uint32_t, uint32_t, uint32_t) {
+    return 0;
+}

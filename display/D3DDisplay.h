@@ -56,13 +56,12 @@ public:
     int32_t DrawText(int32_t x, int32_t y, const char* text, uint32_t color, int32_t size) override;
     int32_t DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text, int32_t size,
                         int32_t lineSpacing, uint32_t color, uint32_t align) override;
-    int32_t DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
-                              int32_t size, int32_t lineSpacing, uint32_t align) override;
+    int32_t DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text, int32_t size,
+                              int32_t lineSpacing, uint32_t align) override;
     uint32_t SetTextColor(int32_t index, uint32_t color) override;
     int32_t SetFontStyle(int32_t style) override;
     void ParseMarkup(const char* text, char* plain) override;
-    int32_t MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width,
-                        int32_t* height) override;
+    int32_t MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width, int32_t* height) override;
     int32_t WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) override;
     uint32_t GetTextColor(int32_t index) override;
     void Reserved44(uint32_t, uint32_t, uint32_t) override;
@@ -87,7 +86,7 @@ private:
     BitmapFont smallFonts[2];  // 12 pixels
     BitmapFont largeFonts[2];  // 16 pixels
     RenderDevice device;
-    ColorTable textColors;     // all 0xFFFFFFFF
+    ColorTable textColors;  // all 0xFFFFFFFF
     int32_t fontStyle = 0;
 };
 

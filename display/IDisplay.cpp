@@ -5,6 +5,10 @@
 
 IDisplay::IDisplay() = default;
 IDisplay::IDisplay(const IDisplay&) {}
-IDisplay& IDisplay::operator=(const IDisplay&) { return *this; }
+IDisplay& IDisplay::operator=(const IDisplay&) {
+    return *this;
+}
 
-HRESULT IDisplay::BeginScreen() { return 0; }
+HRESULT IDisplay::BeginScreen() {
+    return 0;
+}

@@ -57,15 +57,17 @@ constexpr uint32_t DRAW_ROTATE = 0x800;   // rotate the corners by the draw angl
 
 // DrawTextBox / DrawMarkedTextBox alignment flags, combined with |; 0 is left and top.
 constexpr uint32_t ALIGN_HCENTER = 1;
-constexpr uint32_t ALIGN_RIGHT = 2;    // ignored with ALIGN_HCENTER
+constexpr uint32_t ALIGN_RIGHT = 2;  // ignored with ALIGN_HCENTER
 constexpr uint32_t ALIGN_VCENTER = 4;
-constexpr uint32_t ALIGN_BOTTOM = 8;   // ignored with ALIGN_VCENTER
+constexpr uint32_t ALIGN_BOTTOM = 8;  // ignored with ALIGN_VCENTER
 
 // A polygon point in screen pixels.
 struct FloatPoint {
     float x, y;
 };
 
+// clang-format off
+// The slot numbers stand in a column of their own: the formatter leaves the class as it is.
 class D3DDISPLAY_API IDisplay {
 public:
     // Defined in the module, not inline, so that the DLL exports them with the class.
@@ -275,6 +277,7 @@ public:
     virtual int32_t Reserved45(uint32_t, uint32_t, uint32_t, uint32_t) = 0;   // 45
     virtual int32_t Reserved46(uint32_t, uint32_t, uint32_t) = 0;             // 46
 };
+// clang-format on
 
 extern "C" {
 // Makes the display object, closed: open it with OpenWindowed or OpenFullScreen.

@@ -15,7 +15,6 @@
 // vertex format and flags (1 byte each), the targets' fill (4 bytes), then
 // vertices: a byte saying how each field is read (bit 0 raw x and y, bit 1 raw z
 // and rhw, bit 2 raw u and v, bit 3 a specular colour) and the fields.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,22 +173,6 @@ float TameCoordinate(FuzzInput& in) {
     return float(in.Take<int16_t>() % 4096) / 16.0f;
 }
 
-// Where the roads must give the same pixels: every position finite and within
-// 2^15 pixels of the target. Beyond that a line's or triangle's edges are
-// worked out at a precision the roads do not share (a known difference between
-// the tiled and the immediate road for lines from 1e31); such draws are only
-// held to the sanitizers, unless PRIMITIVE_FUZZ_STRICT=1 asks for every input.
-bool Comparable(const std::vector<D3DTLVERTEX>& vertices) {
-    static const bool strict = [] {
-        const char* value = std::getenv("PRIMITIVE_FUZZ_STRICT");
-        return value && std::strcmp(value, "1") == 0;
-    }();
-    if (strict) return true;
-    for (const D3DTLVERTEX& v : vertices)
-        if (!(std::fabs(v.sx) <= 32768.0f && std::fabs(v.sy) <= 32768.0f)) return false;
-    return true;
-}
-
 HRESULT Draw(IDirect3DDevice3* device, bool inScene, D3DPRIMITIVETYPE type, DWORD fvf, std::vector<D3DTLVERTEX>& v,
              DWORD flags) {
     if (inScene && device->BeginScene() != D3D_OK) Fail("BeginScene failed");
@@ -282,7 +265,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         results[i] = Draw(pair.device[i], inScene, type, fvf, copy, flags);
     }
     softdx::ForceGeneralPath(false);
-    if (!Comparable(vertices)) return 0;
     const softdx::Frame first = softdx::CaptureSurface(pair.target[0]);
     for (int i = 1; i < kRoads; ++i) {
         if (results[i] != results[0]) Fail("two roads to the pixels gave different results");
@@ -293,6 +275,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 if (first.at(x, y) != other.at(x, y)) {
                     std::fprintf(stderr, "pixel (%d, %d): %s %08X, %s %08X\n", x, y, kRoadList[0].name, first.at(x, y),
                                  kRoadList[i].name, other.at(x, y));
+                    std::fprintf(stderr, "primitive type %d, %zu vertices:\n", int(type), vertices.size());
+                    for (const D3DTLVERTEX& v : vertices)
+                        std::fprintf(stderr, "  (%.9g, %.9g) colour %08X\n", v.sx, v.sy, unsigned(v.color));
                     Fail("two roads to the pixels drew different pixels");
                 }
     }

@@ -15,7 +15,7 @@
 #include "device/dx.h"
 #include "render/PixelRect.h"
 
-// The quad being built, rewritten by every DrawTile and DrawTextureRect.
+// The quad being built, rewritten by every DrawTile.
 extern D3DTLVERTEX QuadVertices[4];
 
 // Quad corners sit this far up and left of whole pixels, so that a quad from

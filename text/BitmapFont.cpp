@@ -16,7 +16,9 @@ namespace {
 // of positions and sizes exact in floats and within 32-bit integers.
 constexpr float kGlyphReach = 16777216.0f;
 
-bool WithinReach(float v) { return v >= -kGlyphReach && v <= kGlyphReach; }
+bool WithinReach(float v) {
+    return v >= -kGlyphReach && v <= kGlyphReach;
+}
 
 // ceil of a value within reach, exactly, by truncation and one compare (std::ceil
 // costs a dozen instructions per call on the baseline x86-64 instruction set).
@@ -73,20 +75,39 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     const Texture* atlas = cache ? TextureTable.Find(cache->handle) : nullptr;
     if (!atlas) return 0;
 
-    for (int32_t i = 0; i < run.count; ++i) {
-        const GlyphCell* cell = run.cells[i];
+    TextureRectRun rects = BeginTextureRects(*atlas, color);
+    // The quads' atlas fractions are the ones the cells' texel rectangles give
+    // when the layout divided by the atlas's own size (as it always does): then
+    // they are taken as they are.
+    const FontRenderer& renderer = font.renderer;
+    const bool sameFractions = renderer.atlasWidth > 0 && renderer.atlasHeight > 0 &&
+                               float(renderer.atlasWidth) == rects.width && float(renderer.atlasHeight) == rects.height;
+    // Every quad of a line lies between the same top and bottom (LayoutGlyphs):
+    // they are snapped once, and a line beyond reach draws nothing.
+    const int32_t count = run.count;
+    if (count <= 0) return 0;
+    const float lineTop = run.quads[0].corners[0].y, lineBottom = run.quads[0].corners[2].y;
+    if (!WithinReach(lineTop) || !WithinReach(lineBottom)) return 0;
+    const float snappedTop = CeilWithinReach(lineTop);
+    const int32_t top = int32_t(snappedTop), height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
+    const PixelEdges down = EdgesOfPixels(top, height);
+    // Held here: the device calls between glyphs would otherwise have them read again.
+    GlyphCell* const* const cells = run.cells.data();
+    const GlyphQuad* const quads = run.quads.data();
+    for (int32_t i = 0; i < count; ++i) {
+        const GlyphCell* cell = cells[i];
         if (!cell) continue;
-        const GlyphCorner& tl = run.quads[i].corners[0];
-        const GlyphCorner& br = run.quads[i].corners[2];
+        const GlyphCorner& tl = quads[i].corners[0];
+        const GlyphCorner& br = quads[i].corners[2];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        if (!WithinReach(tl.x) || !WithinReach(tl.y) || !WithinReach(br.x) || !WithinReach(br.y)) continue;
-        const float left = CeilWithinReach(tl.x), top = CeilWithinReach(tl.y);
-        const float right = CeilWithinReach(br.x), bottom = CeilWithinReach(br.y);
-        // The source is the cell's own texel rectangle: the same texels the quad's
-        // fractions of the 512-texel atlas name, without the round trip.
-        DrawTextureRect(*atlas, int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top), cell->x,
-                        cell->y, cell->width, cell->height, color);
+        if (!WithinReach(tl.x) || !WithinReach(br.x)) continue;
+        const float left = CeilWithinReach(tl.x);
+        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(br.x) - left);
+        // The source is the cell's own texel rectangle.
+        const TexEdges tex = sameFractions ? TexEdges{tl.u, br.u, tl.v, br.v}
+                                           : EdgesOfTexels(rects, cell->x, cell->y, cell->width, cell->height);
+        DrawTextureRect(rects, PixelRect{x, top, width, height}, EdgesOfPixels(x, width), down, tex);
     }
     return 0;
 }

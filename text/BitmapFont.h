@@ -13,8 +13,8 @@
 
 // No copies: a font owns its sheet file and glyph blocks (about 512 KB of table).
 struct BitmapFont {
-    int32_t style = -1;    // -1 while not open
-    int32_t atlasSize = 0; // 0 while not open
+    int32_t style = -1;     // -1 while not open
+    int32_t atlasSize = 0;  // 0 while not open
     FontRenderer renderer;
 
     BitmapFont() = default;

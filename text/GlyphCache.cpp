@@ -24,7 +24,7 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
 }
 
 GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
-    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
+    return GlyphBucket(cache, key);
 }
 
 GlyphCell* FindIndexed(const GlyphCache& cache, uint32_t key) {

@@ -31,6 +31,34 @@ int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize);
 // used, so the next lookup that misses tries again.
 GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
 
+// The key index's bucket of a key.
+inline GlyphCell*& GlyphBucket(const GlyphCache& cache, uint32_t key) {
+    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
+}
+
+// LookupGlyph's common case inline: a hit through the key index, the cell made
+// the most recently used. Anything else (a miss, no index) goes to LookupGlyph.
+// Every glyph of every line comes this way.
+inline GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
+    const uint32_t key = code | (uint32_t(style) << 16);
+    if (cache.buckets && key) {
+        for (GlyphCell* cell = GlyphBucket(cache, key); cell; cell = cell->sameBucket) {
+            if (cell->key != key) continue;
+            GlyphCell* head = cache.head;
+            if (head->next != cell) {
+                cell->prev->next = cell->next;
+                cell->next->prev = cell->prev;
+                cell->prev = head;
+                cell->next = head->next;
+                head->next->prev = cell;
+                head->next = cell;
+            }
+            return cell;
+        }
+    }
+    return LookupGlyph(cache, reader, code, style);
+}
+
 // Uploads the glyph's texels into the atlas at (x, y): 1-bit ink as inkColor,
 // 4-bit coverage v as (v << 12) | 0x0FFF, empty as 0. False when the atlas
 // exists but did not surely receive the glyph (no memory for the texels, or its

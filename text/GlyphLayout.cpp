@@ -7,21 +7,22 @@
 
 void TextToCodes(const GlyphRun& run, const char* text) {
     int32_t count = 0;
+    uint32_t* const codes = run.codes.data();
     const auto* p = reinterpret_cast<const uint8_t*>(text ? text : "");
     // The count first: a text cut after its last drawn character need not be
     // readable beyond it.
     while (count < kGlyphStringMax && *p) {
         if (*p < 0x81) {
-            run.codes[count++] = *p++;
+            codes[count++] = *p++;
         } else if (p[1] == 0) {
-            run.codes[count++] = '#';
+            codes[count++] = '#';
             break;
         } else {
-            run.codes[count++] = uint32_t(p[0]) << 8 | p[1];
+            codes[count++] = uint32_t(p[0]) << 8 | p[1];
             p += 2;
         }
     }
-    run.codes[count] = 0;
+    codes[count] = 0;
     run.count = count;
 }
 
@@ -39,16 +40,24 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
     }
 
     TextToCodes(run, text);
-    for (int32_t i = 0; i < run.count; ++i)
-        run.cells[i] =
-            renderer.cache ? LookupGlyph(*renderer.cache, renderer.reader, run.codes[i], renderer.style) : nullptr;
+    // The run's arrays held here: the stores below could otherwise be taken to move them.
+    const int32_t count = run.count;
+    const uint32_t* const codes = run.codes.data();
+    GlyphCell** const cells = run.cells.data();
+    GlyphQuad* const quads = run.quads.data();
+    if (GlyphCache* cache = renderer.cache) {
+        const int32_t style = renderer.style;
+        for (int32_t i = 0; i < count; ++i) cells[i] = FindGlyph(*cache, renderer.reader, codes[i], style);
+    } else {
+        for (int32_t i = 0; i < count; ++i) cells[i] = nullptr;
+    }
 
     const float atlasWidth = float(renderer.atlasWidth > 0 ? renderer.atlasWidth : 1);
     const float atlasHeight = float(renderer.atlasHeight > 0 ? renderer.atlasHeight : 1);
     float pen = x;
     const float bottom = y + size;
-    for (int32_t i = 0; i < run.count; ++i) {
-        const GlyphCell* cell = run.cells[i];
+    for (int32_t i = 0; i < count; ++i) {
+        const GlyphCell* cell = cells[i];
         float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
         if (cell) {
             u0 = float(cell->x) / atlasWidth;
@@ -56,11 +65,11 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
             v0 = float(cell->y) / atlasHeight;
             v1 = v0 + float(cell->height) / atlasHeight;
         }
-        GlyphQuad& quad = run.quads[i];
+        GlyphQuad& quad = quads[i];
         quad.corners[0] = {pen, y, 0.0f, u0, v0};
         quad.corners[1] = {pen + size, y, 0.0f, u1, v0};
         quad.corners[2] = {pen + size, bottom, 0.0f, u1, v1};
         quad.corners[3] = {pen, bottom, 0.0f, u0, v1};
-        pen += run.codes[i] > 0xFF ? advance : advance * 0.5f;
+        pen += codes[i] > 0xFF ? advance : advance * 0.5f;
     }
 }

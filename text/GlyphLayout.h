@@ -20,5 +20,5 @@ void TextToCodes(const GlyphRun& run, const char* text);
 
 // Looks every code up in the renderer's cache (all before any quad is built, so
 // no glyph of the line is evicted by a later one) and lays the run's quads out
-// from pen position (x, y).
+// from pen position (x, y). Every quad of the run has the same top and bottom.
 void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y, const char* text, float scale);

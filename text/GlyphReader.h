@@ -22,11 +22,11 @@ constexpr int32_t kGlyphCodes = 65536;
 // same reader.
 struct GlyphBitmap {
     uint32_t code = 0;
-    int32_t colorCount = 0;          // 2: values 0/1; 16: coverage 0..15
-    const uint8_t* pixels = nullptr; // height rows of width bytes, top row first
+    int32_t colorCount = 0;           // 2: values 0/1; 16: coverage 0..15
+    const uint8_t* pixels = nullptr;  // height rows of width bytes, top row first
     int32_t width = 0;
     int32_t height = 0;
-    int32_t advance = 0;             // pixelSize above 0xFF, pixelSize / 2 below
+    int32_t advance = 0;  // pixelSize above 0xFF, pixelSize / 2 below
     int32_t shiftX = 0;
     int32_t shiftY = 0;
 };

@@ -8,14 +8,22 @@
 
 namespace {
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t Le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint32_t Le16(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
 
-bool OneBit(const GlyphSheet& sheet) { return sheet.colorCount == 2; }
+bool OneBit(const GlyphSheet& sheet) {
+    return sheet.colorCount == 2;
+}
 
 // Index within its stored row of the byte that holds pixel x. Any depth other
 // than 1 bit is read with the 4-bit rule.
-int64_t ByteInRow(const GlyphSheet& sheet, int32_t x) { return OneBit(sheet) ? x / 8 : x / 2; }
+int64_t ByteInRow(const GlyphSheet& sheet, int32_t x) {
+    return OneBit(sheet) ? x / 8 : x / 2;
+}
 
 int32_t PixelFromByte(const GlyphSheet& sheet, uint8_t byte, int32_t x) {
     if (OneBit(sheet)) return (byte >> (7 - x % 8)) & 1;
@@ -24,7 +32,9 @@ int32_t PixelFromByte(const GlyphSheet& sheet, uint8_t byte, int32_t x) {
 
 }  // namespace
 
-GlyphSheet::~GlyphSheet() { CloseSheet(*this); }
+GlyphSheet::~GlyphSheet() {
+    CloseSheet(*this);
+}
 
 void CloseSheet(GlyphSheet& sheet) {
     if (sheet.file) std::fclose(sheet.file);

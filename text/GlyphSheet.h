@@ -21,9 +21,9 @@ struct GlyphSheet {
     int32_t rowBytes = 0;    // width x bits per pixel / 8, toward zero
     int32_t dataOffset = 0;  // file offset of the first stored (bottom) row
     std::FILE* file = nullptr;
-    std::string path;        // where the file was found, empty while none is open
-    int64_t fileBytes = 0;   // the file's length: reads end there
-    bool readable = false;   // the header describes an image
+    std::string path;       // where the file was found, empty while none is open
+    int64_t fileBytes = 0;  // the file's length: reads end there
+    bool readable = false;  // the header describes an image
 
     GlyphSheet() = default;
     GlyphSheet(const GlyphSheet&) = delete;

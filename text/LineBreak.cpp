@@ -8,7 +8,9 @@
 
 namespace {
 
-int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t ClampToInt32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // The next line of the list, empty, reusing a string from an earlier wrap.
 std::string& NewLine(TextLineList& lines) {

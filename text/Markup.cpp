@@ -55,7 +55,9 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
     ControlTable.positions[ControlTable.controlCount] = -1;
 }
 
-void ParseMarkup(const char* text, char* out) { StripMarkup(text, out, SIZE_MAX); }
+void ParseMarkup(const char* text, char* out) {
+    StripMarkup(text, out, SIZE_MAX);
+}
 
 void ApplyControl(int32_t i, int32_t& fontStyle) {
     if (i < 0 || i >= ControlTable.controlCount) return;

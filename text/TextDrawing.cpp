@@ -12,7 +12,9 @@
 
 namespace {
 
-int32_t ClampToInt32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+int32_t ClampToInt32(int64_t v) {
+    return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
 
 // Where the wrapped lines of a box go: count lines, step apart, the first at
 // offset from the box's top.
@@ -36,7 +38,9 @@ BoxLines PlaceLines(const TextLineList& lines, int32_t height, int32_t size, int
 }
 
 // A line is drawn only where it lies wholly inside the box's height.
-bool LineInBox(int64_t top, int32_t size, int32_t height) { return top >= 0 && top + size <= height; }
+bool LineInBox(int64_t top, int32_t size, int32_t height) {
+    return top >= 0 && top + size <= height;
+}
 
 int64_t LineIndent(int32_t width, size_t bytes, int32_t size, uint32_t flags) {
     const int64_t spare = int64_t(width) - int64_t(bytes) * (size / 2);
@@ -45,7 +49,9 @@ int64_t LineIndent(int32_t width, size_t bytes, int32_t size, uint32_t flags) {
     return 0;
 }
 
-bool Drawable(int32_t size, int32_t spacing) { return size >= 2 && int64_t(size) + spacing > 0; }
+bool Drawable(int32_t size, int32_t spacing) {
+    return size >= 2 && int64_t(size) + spacing > 0;
+}
 
 }  // namespace
 
@@ -75,8 +81,8 @@ int32_t DrawTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLine
     return ClampToInt32(box.offset + box.count * box.step);
 }
 
-int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x,
-                          int32_t y, int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
+int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x, int32_t y,
+                          int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
                           uint32_t flags) {
     if (!Drawable(size, spacing)) return 0;
     StripMarkup(text, MarkupBuffer, sizeof MarkupBuffer);
@@ -97,7 +103,8 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
         auto flush = [&] {
             if (drawn && waiting) {
                 pending[waiting] = 0;
-                const uint32_t color = display.colors->colors[IsTextColorIndex(MarkupColorIndex) ? MarkupColorIndex : 0];
+                const uint32_t color =
+                    display.colors->colors[IsTextColorIndex(MarkupColorIndex) ? MarkupColorIndex : 0];
                 DrawText(display, glyphs, ClampToInt32(x + indent + int64_t(size / 2) * int64_t(done)),
                          ClampToInt32(y + top), pending, color, size);
             }

@@ -39,6 +39,6 @@ int32_t DrawTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLine
 
 // As DrawTextBox for a text with markup, in ColorTable colours. The display's
 // font style is the same afterwards as before.
-int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x,
-                          int32_t y, int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
+int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, TextLineList& lines, int32_t x, int32_t y,
+                          int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
                           uint32_t flags);

@@ -10,11 +10,15 @@ constexpr int32_t kTextColorCount = 10;
 
 struct ColorTable {
     uint32_t colors[kTextColorCount] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF,
-                                         0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+                                        0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
 };
 
-inline bool IsTextColorIndex(int32_t index) { return index >= 0 && index < kTextColorCount; }
-inline bool IsFontStyle(int32_t style) { return style == 0 || style == 1; }
+inline bool IsTextColorIndex(int32_t index) {
+    return index >= 0 && index < kTextColorCount;
+}
+inline bool IsFontStyle(int32_t style) {
+    return style == 0 || style == 1;
+}
 
 // The colour held before (0 for an index outside 0..9, which stores nothing).
 uint32_t SetTextColor(ColorTable& table, int32_t index, uint32_t color);

@@ -10,4 +10,3 @@ uint32_t GlyphCodes[kGlyphStringMax + 1];
 int32_t GlyphCount = 0;
 GlyphCell* GlyphCells[kGlyphStringMax];
 GlyphQuad GlyphQuads[kGlyphStringMax];
-

@@ -13,17 +13,17 @@
 // One atlas cell. key = code | style << 16, 0 for a cell never filled.
 struct GlyphCell {
     uint32_t key = 0;
-    int32_t x = 0, y = 0;           // top-left texel in the atlas
-    int32_t width = 0, height = 0;  // of the glyph uploaded, 0 until filled
-    GlyphCell* next = nullptr;      // less recently used, or head after the last
-    GlyphCell* prev = nullptr;      // more recently used, or head before the first
+    int32_t x = 0, y = 0;             // top-left texel in the atlas
+    int32_t width = 0, height = 0;    // of the glyph uploaded, 0 until filled
+    GlyphCell* next = nullptr;        // less recently used, or head after the last
+    GlyphCell* prev = nullptr;        // more recently used, or head before the first
     GlyphCell* sameBucket = nullptr;  // next filled cell in its bucket of the key index
 };
 
 // A square atlas of cellSize cells with a circular recency list: head.next is
 // the most recently used cell, head.prev the least.
 struct GlyphCache {
-    int32_t handle = 0;     // TextureTable handle of the atlas, 0 until made
+    int32_t handle = 0;  // TextureTable handle of the atlas, 0 until made
     int32_t cellSize = 0;
     int32_t atlasSize = 0;
     GlyphCell* head = nullptr;  // sentinel, null until the cells exist
@@ -75,7 +75,7 @@ struct GlyphQuad {
 
 extern uint32_t GlyphCodes[kGlyphStringMax + 1];  // the codes, then 0
 extern int32_t GlyphCount;
-extern GlyphCell* GlyphCells[kGlyphStringMax];    // null where a glyph has no cell
+extern GlyphCell* GlyphCells[kGlyphStringMax];  // null where a glyph has no cell
 extern GlyphQuad GlyphQuads[kGlyphStringMax];
 
 // The arrays one line is laid out in, as the functions that lay out and draw a
@@ -88,4 +88,6 @@ struct GlyphRun {
 };
 
 // The module-wide arrays above as a run.
-inline GlyphRun ScratchGlyphs() { return {GlyphCodes, GlyphCount, GlyphCells, GlyphQuads}; }
+inline GlyphRun ScratchGlyphs() {
+    return {GlyphCodes, GlyphCount, GlyphCells, GlyphQuads};
+}

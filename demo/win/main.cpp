@@ -46,7 +46,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
         if (eq != std::string::npos) value = arg.substr(eq + 1), arg.resize(eq);
         bool takesValue = arg == "--frames" || arg == "--mode" || arg == "--out";
         if (takesValue && eq == std::string::npos) {
-            if (i + 1 >= argc) return std::fprintf(stderr, "d3ddisplay-demo: %s needs a value\n%s", arg.c_str(), kUsage), 2;
+            if (i + 1 >= argc)
+                return std::fprintf(stderr, "d3ddisplay-demo: %s needs a value\n%s", arg.c_str(), kUsage), 2;
             value = argv[++i];
         }
         char* end = nullptr;
@@ -56,7 +57,8 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--frames") {
             options.frames = int(std::strtol(value.c_str(), &end, 10));
             if (*end || value.empty() || options.frames < 1)
-                return std::fprintf(stderr, "d3ddisplay-demo: --frames '%s' is not a count above 0\n", value.c_str()), 2;
+                return std::fprintf(stderr, "d3ddisplay-demo: --frames '%s' is not a count above 0\n", value.c_str()),
+                       2;
         } else if (arg == "--mode") {
             options.mode = int(std::strtol(value.c_str(), &end, 10));
             if (*end || value.empty() || options.mode < 0 || options.mode > 2)
@@ -103,7 +105,7 @@ bool ReadFrame(HWND window, bool fullScreen, int width, int height, std::vector<
         rgba.resize(pixels.size() * 4);
         for (size_t i = 0; i < pixels.size(); ++i)
             rgba[i * 4] = uint8_t(pixels[i] >> 16), rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8),
-            rgba[i * 4 + 2] = uint8_t(pixels[i]), rgba[i * 4 + 3] = 0xFF;
+                     rgba[i * 4 + 2] = uint8_t(pixels[i]), rgba[i * 4 + 3] = 0xFF;
     }
     return ok;
 }
@@ -154,11 +156,12 @@ int main(int argc, char** argv) {
     std::string sheets;
     for (int32_t i = 0; i < 4; ++i) {
         char path[MAX_PATH] = {};
-        if (GetFontSheetPath(display, i, path, sizeof path) > 0)
-            sheets = path;
+        if (GetFontSheetPath(display, i, path, sizeof path) > 0) sheets = path;
         else
-            std::fprintf(stderr, "d3ddisplay-demo: res\\%s not found (in the current folder or beside the DLL): "
-                         "its text will not show\n", sheetNames[i]);
+            std::fprintf(stderr,
+                         "d3ddisplay-demo: res\\%s not found (in the current folder or beside the DLL): "
+                         "its text will not show\n",
+                         sheetNames[i]);
     }
 
     // The scene's pictures, each in the format it asks for; the images go once the pictures are made.

@@ -46,12 +46,14 @@ void BlendSpan(uint8_t* row, int x, const uint32_t* src, int n) {
     }
 }
 
-template <Format T> void StoreSpan(uint8_t* row, int x, const uint32_t* src, int n) {
+template <Format T>
+void StoreSpan(uint8_t* row, int x, const uint32_t* src, int n) {
     for (int i = 0; i < n; ++i) StoreWord<T>(row, x + i, Encode<T>(src[i]));
 }
 void NoBlend(uint8_t*, int, const uint32_t*, int) {}
 
-template <Format T, BlendFactor S> BlendFn PickDestFor(BlendFactor d) {
+template <Format T, BlendFactor S>
+BlendFn PickDestFor(BlendFactor d) {
     switch (d) {
     case BlendFactor::Zero: return &BlendSpan<T, S, BlendFactor::Zero>;
     case BlendFactor::One: return &BlendSpan<T, S, BlendFactor::One>;
@@ -68,7 +70,8 @@ template <Format T, BlendFactor S> BlendFn PickDestFor(BlendFactor d) {
     return nullptr;
 }
 
-template <Format T> BlendFn PickDest(BlendFactor s, BlendFactor d) {
+template <Format T>
+BlendFn PickDest(BlendFactor s, BlendFactor d) {
     switch (s) {
     case BlendFactor::Zero: return PickDestFor<T, BlendFactor::Zero>(d);
     case BlendFactor::One: return PickDestFor<T, BlendFactor::One>(d);
@@ -86,7 +89,8 @@ template <Format T> BlendFn PickDest(BlendFactor s, BlendFactor d) {
 }
 
 // ---- solid colour spans (fast rectangles and lines) -------------------------------
-template <Format T, BlendFactor S, BlendFactor D> void SolidSpan(uint8_t* row, int x, uint32_t argb, int n) {
+template <Format T, BlendFactor S, BlendFactor D>
+void SolidSpan(uint8_t* row, int x, uint32_t argb, int n) {
     uint32_t buf[kChunk];
     while (n > 0) {
         const int m = std::min(n, kChunk);
@@ -96,7 +100,8 @@ template <Format T, BlendFactor S, BlendFactor D> void SolidSpan(uint8_t* row, i
         n -= m;
     }
 }
-template <Format T> void SolidStore(uint8_t* row, int x, uint32_t argb, int n) {
+template <Format T>
+void SolidStore(uint8_t* row, int x, uint32_t argb, int n) {
     const uint32_t w = Encode<T>(argb);
     for (int i = 0; i < n; ++i) StoreWord<T>(row, x + i, w);
 }

@@ -51,10 +51,8 @@ void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8
         }
         for (int i = 0; i < n; ++i) {
             if (colMap[i] < 0) continue;
-            if constexpr (D == S)
-                StoreWord<D>(drow, c.left + i, LoadWord<S>(srow, colMap[i]));
-            else
-                StorePixel<D>(drow, c.left + i, DecodeTexel<S>(srow, colMap[i]));
+            if constexpr (D == S) StoreWord<D>(drow, c.left + i, LoadWord<S>(srow, colMap[i]));
+            else StorePixel<D>(drow, c.left + i, DecodeTexel<S>(srow, colMap[i]));
         }
     }
 }

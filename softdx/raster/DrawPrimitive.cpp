@@ -68,14 +68,19 @@ const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& 
     return &c.shader;
 }
 
-const Shader* ResolveShader(const DrawState& state, Format target) { return ResolveShader(state, target, g_cache); }
+const Shader* ResolveShader(const DrawState& state, Format target) {
+    return ResolveShader(state, target, g_cache);
+}
 
-void SetSkipPixels(bool on) { g_skipPixels.store(on, std::memory_order_relaxed); }
-bool SkipPixels() { return g_skipPixels.load(std::memory_order_relaxed); }
+void SetSkipPixels(bool on) {
+    g_skipPixels.store(on, std::memory_order_relaxed);
+}
+bool SkipPixels() {
+    return g_skipPixels.load(std::memory_order_relaxed);
+}
 
-
-void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                   const D3DTLVERTEX* v, size_t count) {
+void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                   size_t count) {
     DrawPrimitive(target, state, type, v, count, Rect{0, 0, target.width, target.height});
 }
 
@@ -122,8 +127,7 @@ void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cull, bool 
         for (size_t k = 0; k + 2 < count; ++k)
             DrawTriangleGeneral(target, sh, v[0], v[k + 1], v[k + 2], cull, clip, chunk);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -33,8 +33,12 @@ bool GeneralFromEnvironment() {
 }
 }  // namespace
 
-void SetForceGeneral(bool on) { g_forceGeneral.store(on ? 1 : 0); }
-void ResetForceGeneral() { SetForceGeneral(GeneralFromEnvironment()); }
+void SetForceGeneral(bool on) {
+    g_forceGeneral.store(on ? 1 : 0);
+}
+void ResetForceGeneral() {
+    SetForceGeneral(GeneralFromEnvironment());
+}
 
 bool ForceGeneral() {
     int v = g_forceGeneral.load(std::memory_order_relaxed);
@@ -46,9 +50,13 @@ bool ForceGeneral() {
     return v == 1;
 }
 
-bool FastPathsOn() { return !ForceGeneral(); }
+bool FastPathsOn() {
+    return !ForceGeneral();
+}
 
-void CountFastDraw() { MySlot().draws.fetch_add(1, std::memory_order_relaxed); }
+void CountFastDraw() {
+    MySlot().draws.fetch_add(1, std::memory_order_relaxed);
+}
 uint64_t FastPathDraws() {
     uint64_t n = 0;
     for (const Slot& s : g_fastDraws) n += s.draws.load(std::memory_order_relaxed);
@@ -57,19 +65,21 @@ uint64_t FastPathDraws() {
 
 LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
     // One colour along the whole line: each pixel a one-pixel solid span.
-    const bool constant = sh.kind == Shader::Combine::Constant && !sh.specularAdd &&
-                          (sh.flat || !sh.usesDiffuse || a.color == b.color);
+    const bool constant =
+        sh.kind == Shader::Combine::Constant && !sh.specularAdd && (sh.flat || !sh.usesDiffuse || a.color == b.color);
     if (!constant || !FastPathsOn()) return LineKernel::General;
     return SourceOverX8(sh) ? LineKernel::SolidOverX8 : LineKernel::Solid;
 }
 
 void ChooseSpanKernels(const Shader& sh, Attributes* at) {
-    at->direct = at->textured && !sh.specularAdd &&
-                 (sh.kind == Shader::Combine::Texture ||
-                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
-                  (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&
-                   TintIsIdentity(sh, at->k.diffuse)));
-    at->gatherOver = at->direct && at->gather && at->gatherIsPoint && SourceOverX8(sh) ? Simd().gatherOver8888 : nullptr;
+    at->direct =
+        at->textured && !sh.specularAdd &&
+        (sh.kind == Shader::Combine::Texture ||
+         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
+         (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&
+          TintIsIdentity(sh, at->k.diffuse)));
+    at->gatherOver =
+        at->direct && at->gather && at->gatherIsPoint && SourceOverX8(sh) ? Simd().gatherOver8888 : nullptr;
 }
 
 }  // namespace softdx::raster

@@ -23,7 +23,7 @@ struct QuadAxis {
     int first = 0, count = 0;  // pixels covered, within the target
 };
 struct QuadShape {
-    double x[4], y[4];  // snapped corners
+    double x[4], y[4];                             // snapped corners
     int left = 0, right = 0, top = 0, bottom = 0;  // vertices at the edges
     QuadAxis ax, ay;
     PixelConstants k;
@@ -45,14 +45,14 @@ bool MapTexels(const Shader& sh, const QuadShape& q, const D3DTLVERTEX* v, Texel
 
 // The row kernels of the quad path, one table.
 enum class QuadKernel : uint8_t {
-    SolidOverBlock,   // one colour over X8R8G8B8, the whole block in one call
-    Solid,            // one colour, a solid span kernel per row
-    SolidBlend,       // one colour through the blend kernel
-    TexelsInPlace,    // 1:1 A8R8G8B8 texels blended straight from the texture
-    TintOver,         // 1:1 A8R8G8B8 texels x tint, over X8R8G8B8, fused
+    SolidOverBlock,     // one colour over X8R8G8B8, the whole block in one call
+    Solid,              // one colour, a solid span kernel per row
+    SolidBlend,         // one colour through the blend kernel
+    TexelsInPlace,      // 1:1 A8R8G8B8 texels blended straight from the texture
+    TintOver,           // 1:1 A8R8G8B8 texels x tint, over X8R8G8B8, fused
     Tint4444OverBlock,  // 1:1 A4R4G4B4 glyph block x tint, over X8R8G8B8, one call
-    Tint4444Over,     // the same a row at a time
-    Stepped,          // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
+    Tint4444Over,       // the same a row at a time
+    Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
 };
 QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m);
 // All of the selector's answers for one quad, settled once and kept by a command

@@ -20,7 +20,9 @@ namespace softdx::raster {
 
 namespace {
 
-inline double Snap(float v) { return SnapCoord(double(v)); }
+inline double Snap(float v) {
+    return SnapCoord(double(v));
+}
 
 // Pixels with centre c, lo <= c < hi, within [0, limit).
 QuadAxis Cover(double lo, double hi, int limit) {
@@ -74,7 +76,8 @@ inline uint32_t TintOf(const Shader& sh, const QuadShape& q) {
 }
 // The stage passes the texels through unchanged.
 inline bool Direct(const Shader& sh, const QuadShape& q) {
-    return sh.kind == Shader::Combine::Texture || (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, TintOf(sh, q)));
+    return sh.kind == Shader::Combine::Texture ||
+           (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, TintOf(sh, q)));
 }
 
 // One piece of a quad to draw: the rows and columns inside the clip, and the
@@ -203,8 +206,8 @@ void Stepped(const Piece& p, const TexelMap& m) {
 }
 
 using QuadRowsFn = void (*)(const Piece& p);
-constexpr QuadRowsFn kQuadKernels[] = {SolidOverBlock, Solid, SolidBlend, TexelsInPlace, TintOver, Tint4444OverBlock,
-                                       Tint4444Over};
+constexpr QuadRowsFn kQuadKernels[] = {SolidOverBlock,    Solid,       SolidBlend, TexelsInPlace, TintOver,
+                                       Tint4444OverBlock, Tint4444Over};
 
 }  // namespace
 

@@ -106,8 +106,8 @@ void PrepareSpans(const Shader& sh, Attributes* at) {
     }
 }
 
-void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
-               const Rect& clip, ChunkData& c) {
+void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n, const Rect& clip,
+               ChunkData& c) {
     uint8_t* row = target.bits + ptrdiff_t(y) * target.pitch;
     // Chunks start where the whole span's would; the clip only trims them.
     for (; n > 0; x += kChunk, n -= kChunk) {

@@ -61,7 +61,7 @@ void GenerateColors(const Attributes& at, int x, int y, int skip, int n, ChunkDa
 void PrepareSpans(const Shader& sh, Attributes* at);
 // Whole pipeline for a horizontal span of the target (after PrepareSpans), drawing
 // only its pixels inside clip; they get the values the whole span gives them.
-void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n,
-               const Rect& clip, ChunkData& c);
+void ShadeSpan(const SurfaceView& target, const Shader& sh, const Attributes& at, int x, int y, int n, const Rect& clip,
+               ChunkData& c);
 
 }  // namespace softdx::raster

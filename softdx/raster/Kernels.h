@@ -24,10 +24,10 @@ void TintKernelScalar(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, 
 // SIMD versions, null where the CPU lacks the instructions or SOFTDX_NO_SIMD=1
 // (SimdKernels.cpp).
 struct SimdKernels {
-    BlendFn srcOverX8 = nullptr;    // SRCALPHA, INVSRCALPHA into X8R8G8B8
-    BlendFn addAlphaX8 = nullptr;   // SRCALPHA, ONE into X8R8G8B8
-    BlendFn addX8 = nullptr;        // ONE, ONE into X8R8G8B8
-    BlendFn storeX8 = nullptr;      // ONE, ZERO into X8R8G8B8
+    BlendFn srcOverX8 = nullptr;   // SRCALPHA, INVSRCALPHA into X8R8G8B8
+    BlendFn addAlphaX8 = nullptr;  // SRCALPHA, ONE into X8R8G8B8
+    BlendFn addX8 = nullptr;       // ONE, ONE into X8R8G8B8
+    BlendFn storeX8 = nullptr;     // ONE, ZERO into X8R8G8B8
     void (*tint)(const uint32_t* tex, uint32_t k, uint32_t* out, int n) = nullptr;  // every channel x k
     // One solid colour over a span: dst = src*a + dst*(255-a) into X8R8G8B8.
     void (*solidOverX8)(uint32_t* dst, uint32_t argb, int n) = nullptr;

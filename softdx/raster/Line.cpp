@@ -74,7 +74,6 @@ void ShadePixels(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX&
     for (int i = 0; i < n; ++i) sh.blend(target.bits + ptrdiff_t(p[i].y) * target.pitch, p[i].x, &c.src[i], 1);
 }
 
-
 }  // namespace
 
 void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v, const Rect& clip, ChunkData& chunk) {
@@ -95,8 +94,9 @@ inline int64_t FloorDiv64(int64_t a, int64_t b) {  // b > 0
 // Walks the pixels of segment a -> b in order, calling plot(x, y, c) with c the
 // major-axis position. The minor coordinate ceil(y(c) - 1/2) is kept exactly with
 // integers on the 1/256 grid (a Bresenham walk), so the loop does no division;
-// segments beyond +-2^20 pixels use doubles instead. Only pixels inside clip (within
-// the target) are plotted; the walk starts exactly where the clip lets it.
+// segments beyond +-2^20 pixels use doubles instead, from the nearer endpoint. Only
+// pixels inside clip (within the target) are plotted; the walk starts exactly where
+// the clip lets it.
 template <typename Plot>
 void WalkLine(const SurfaceView& target, const Rect& clip, double x0, double y0, double x1, double y1, bool drawLast,
               Plot&& plot) {
@@ -128,9 +128,13 @@ void WalkLine(const SurfaceView& target, const Rect& clip, double x0, double y0,
     const int from = int(lo), to = int(hi);
     const bool exact = std::max({std::fabs(x0), std::fabs(y0), std::fabs(x1), std::fabs(y1)}) < 1048576.0;
     if (!exact) {
+        // Measured from the endpoint nearer the origin: from a far one (1e17, say) the
+        // terms cancel to a minor off by many pixels, outside the line's bounds and
+        // so different in tiles. One anchor for the whole line, whatever the clip.
+        const bool nearFirst = std::max(std::fabs(m0), std::fabs(n0)) <= std::max(std::fabs(m1), std::fabs(n1));
+        const double ma = nearFirst ? m0 : m1, na = nearFirst ? n0 : n1;
         const double slope = (n1 - n0) / (m1 - m0);
-        for (int c = from; c != to; c += step)
-            emit(c, c == endPixel ? lastMinor : Ceil(n0 + (c - m0) * slope - 0.5));
+        for (int c = from; c != to; c += step) emit(c, c == endPixel ? lastMinor : Ceil(na + (c - ma) * slope - 0.5));
         return;
     }
     // In 1/256 pixel: minor(c) = ceil(num(c) / den), num stepping by 256 dn per pixel.
@@ -180,9 +184,8 @@ void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a,
             });
             return;
         }
-        WalkLine(target, clip, x0, y0, x1, y1, drawLast, [&](int x, int y, int) {
-            sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1);
-        });
+        WalkLine(target, clip, x0, y0, x1, y1, drawLast,
+                 [&](int x, int y, int) { sh.blend(target.bits + ptrdiff_t(y) * target.pitch, x, &colour, 1); });
         return;
     }
 

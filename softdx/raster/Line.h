@@ -12,7 +12,7 @@ void DrawPoint(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& v
 // Diamond exit: each pixel the segment leaves is drawn, the end pixel only when
 // drawLast (LASTPIXEL, and for strips only at the strip's end). Both draw only
 // inside clip (within the target).
-void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b,
-              bool drawLast, const Rect& clip, ChunkData& chunk);
+void DrawLine(const SurfaceView& target, const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b, bool drawLast,
+              const Rect& clip, ChunkData& chunk);
 
 }  // namespace softdx::raster

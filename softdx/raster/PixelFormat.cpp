@@ -45,8 +45,7 @@ bool FormatFromPixelFormat(const DDPIXELFORMAT& pf, Format* format) {
     if (!(pf.dwFlags & DDPF_RGB) || (pf.dwFlags & DDPF_FOURCC)) return false;
     const bool alpha = (pf.dwFlags & DDPF_ALPHAPIXELS) != 0;
     for (const FormatMasks& m : kMasks) {
-        if (pf.dwRGBBitCount != m.bits || pf.dwRBitMask != m.r || pf.dwGBitMask != m.g ||
-            pf.dwBBitMask != m.b)
+        if (pf.dwRGBBitCount != m.bits || pf.dwRBitMask != m.r || pf.dwGBitMask != m.g || pf.dwBBitMask != m.b)
             continue;
         // A format without DDPF_ALPHAPIXELS ignores whatever stands in the alpha mask.
         if (alpha != (m.a != 0)) continue;

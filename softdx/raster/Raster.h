@@ -75,8 +75,7 @@ void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);
 // (src = srcLeft + floor((d - dstLeft) * srcWidth / dstWidth)) and converting
 // formats; writes only pixels inside clip and inside dst. The mapping always
 // comes from the unclipped rectangles.
-void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect,
-          const Rect& clip);
+void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip);
 // The same, large copies cut into bands of rows drawn on the drawing threads.
 void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect,
                    const Rect& clip);

@@ -29,6 +29,8 @@ inline double Nearest(double x) {
 }
 
 // Nearest integer, ties away from zero (as llround).
-inline double RoundAway(double x) { return x >= 0 ? Floor(x + 0.5) : -Floor(-x + 0.5); }
+inline double RoundAway(double x) {
+    return x >= 0 ? Floor(x + 0.5) : -Floor(-x + 0.5);
+}
 
 }  // namespace softdx::raster

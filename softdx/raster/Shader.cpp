@@ -15,8 +15,7 @@ namespace {
 // ---- texel fetch ----------------------------------------------------------------
 template <Format F>
 void FetchPoint(const TextureInfo& tex, const int32_t* s, const int32_t* t, uint32_t* out, int n) {
-    for (int i = 0; i < n; ++i)
-        out[i] = DecodeTexel<F>(tex.bits + ptrdiff_t(t[i] >> 8) * tex.pitch, s[i] >> 8);
+    for (int i = 0; i < n; ++i) out[i] = DecodeTexel<F>(tex.bits + ptrdiff_t(t[i] >> 8) * tex.pitch, s[i] >> 8);
 }
 
 inline uint32_t Lerp2D(uint32_t t00, uint32_t t10, uint32_t t01, uint32_t t11, uint32_t fx, uint32_t fy) {
@@ -55,7 +54,8 @@ FetchFn ChooseFetch(Format f, bool bilinear) {
 }
 
 // ---- texture stage 0 ---------------------------------------------------------------
-template <StageOp Op> inline uint32_t OpChannel(uint32_t x, uint32_t y) {
+template <StageOp Op>
+inline uint32_t OpChannel(uint32_t x, uint32_t y) {
     if constexpr (Op == StageOp::Select1) return x;
     else if constexpr (Op == StageOp::Modulate) return Mul255(x, y);
     else if constexpr (Op == StageOp::Modulate2x) return std::min<uint32_t>(255, (2 * x * y + 127) / 255);
@@ -82,9 +82,18 @@ struct ArgRef {
 ArgRef Resolve(const StageArg& a, const CombineArgs& in) {
     ArgRef r{in.diffuse, in.diffuseStride, a.alphaReplicate, a.complement ? 0xFFFFFFFFu : 0u};
     switch (a.source) {
-    case D3DTA_TEXTURE: r.p = in.tex; r.stride = 1; break;
-    case D3DTA_TFACTOR: r.p = &in.tfactor; r.stride = 0; break;
-    case D3DTA_SPECULAR: r.p = in.specular; r.stride = in.specularStride; break;
+    case D3DTA_TEXTURE:
+        r.p = in.tex;
+        r.stride = 1;
+        break;
+    case D3DTA_TFACTOR:
+        r.p = &in.tfactor;
+        r.stride = 0;
+        break;
+    case D3DTA_SPECULAR:
+        r.p = in.specular;
+        r.stride = in.specularStride;
+        break;
     default: break;
     }
     return r;
@@ -102,7 +111,8 @@ void CombineGeneric(const Shader& sh, const CombineArgs& in, uint32_t* out, int 
     }
 }
 
-template <StageOp C> CombineFn PickAlpha(StageOp a) {
+template <StageOp C>
+CombineFn PickAlpha(StageOp a) {
     switch (a) {
     case StageOp::Select1: return &CombineGeneric<C, StageOp::Select1>;
     case StageOp::Modulate: return &CombineGeneric<C, StageOp::Modulate>;
@@ -147,19 +157,27 @@ StageChannel ToChannel(DWORD op, DWORD arg1, DWORD arg2) {
     ch.arg2 = ToArg(arg2);
     switch (op) {
     case D3DTOP_SELECTARG1: ch.op = StageOp::Select1; break;
-    case D3DTOP_SELECTARG2: ch.op = StageOp::Select1; ch.arg1 = ch.arg2; break;
+    case D3DTOP_SELECTARG2:
+        ch.op = StageOp::Select1;
+        ch.arg1 = ch.arg2;
+        break;
     case D3DTOP_MODULATE: ch.op = StageOp::Modulate; break;
     case D3DTOP_MODULATE2X: ch.op = StageOp::Modulate2x; break;
     case D3DTOP_MODULATE4X: ch.op = StageOp::Modulate4x; break;
     case D3DTOP_ADD: ch.op = StageOp::Add; break;
     case D3DTOP_ADDSIGNED: ch.op = StageOp::AddSigned; break;
-    default: ch.op = StageOp::Select1; ch.arg1 = StageArg{}; break;
+    default:
+        ch.op = StageOp::Select1;
+        ch.arg1 = StageArg{};
+        break;
     }
     if (ch.op == StageOp::Select1) ch.arg2 = StageArg{};
     return ch;
 }
 
-bool Plain(const StageArg& a) { return !a.complement && !a.alphaReplicate; }
+bool Plain(const StageArg& a) {
+    return !a.complement && !a.alphaReplicate;
+}
 bool IsConstSource(const StageArg& a) {
     return Plain(a) && (a.source == D3DTA_DIFFUSE || a.source == D3DTA_TFACTOR);
 }
@@ -224,8 +242,8 @@ bool MakeShader(const DrawState& st, Format target, Shader* out) {
     sh.textured = t && t->bits && t->format != Format::P8 && t->width > 0 && t->height > 0 && t->width <= (1 << 16) &&
                   t->height <= (1 << 16);
     if (sh.textured) {
-        sh.tex = {t->bits, t->pitch, t->width, t->height, t->format,
-                  (t->width & (t->width - 1)) == 0 && (t->height & (t->height - 1)) == 0};
+        sh.tex = {t->bits,   t->pitch,  t->width,
+                  t->height, t->format, (t->width & (t->width - 1)) == 0 && (t->height & (t->height - 1)) == 0};
     }
     // A DISABLE colour operation ends the cascade before stage 0: the output is CURRENT
     // (the diffuse colour), alpha included.
@@ -285,17 +303,14 @@ void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n) 
     uint32_t kTint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
     const bool tintConst = sh.tintSource == D3DTA_TFACTOR || !k.diffuseVaries;
     switch (sh.kind) {
-    case Shader::Combine::Texture:
-        std::copy_n(c.tex, n, c.src);
-        break;
+    case Shader::Combine::Texture: std::copy_n(c.tex, n, c.src); break;
     case Shader::Combine::Tint:
         if (!tintConst) goto generic;
         if (TintIsIdentity(sh, kTint)) std::copy_n(c.tex, n, c.src);
         else TintKernel(sh.tintAlpha, c.tex, kTint, c.src, n);
         break;
     case Shader::Combine::Constant: {
-        if (!k.diffuseVaries ||
-            (sh.color.arg1.source == D3DTA_TFACTOR && sh.alpha.arg1.source == D3DTA_TFACTOR)) {
+        if (!k.diffuseVaries || (sh.color.arg1.source == D3DTA_TFACTOR && sh.alpha.arg1.source == D3DTA_TFACTOR)) {
             const uint32_t cc = sh.color.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
             const uint32_t ca = sh.alpha.arg1.source == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
             std::fill_n(c.src, n, (cc & 0x00FFFFFFu) | (ca & 0xFF000000u));
@@ -304,9 +319,13 @@ void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n) 
         goto generic;
     }
     case Shader::Combine::Other:
-    generic: {
-        CombineArgs in{c.tex, k.diffuseVaries ? c.diffuse : &k.diffuse, k.diffuseVaries ? 1 : 0,
-                       k.specularVaries ? c.specular : &k.specular, k.specularVaries ? 1 : 0, sh.tfactor};
+    generic : {
+        CombineArgs in{c.tex,
+                       k.diffuseVaries ? c.diffuse : &k.diffuse,
+                       k.diffuseVaries ? 1 : 0,
+                       k.specularVaries ? c.specular : &k.specular,
+                       k.specularVaries ? 1 : 0,
+                       sh.tfactor};
         sh.combine(sh, in, c.src, n);
         break;
     }

@@ -70,8 +70,17 @@ struct StageChannel {
 };
 
 enum class BlendFactor : uint8_t {
-    Zero, One, SrcAlpha, InvSrcAlpha,  // the four a 2D host uses; each has its own kernels
-    SrcColor, InvSrcColor, DestAlpha, InvDestAlpha, DestColor, InvDestColor, SrcAlphaSat
+    Zero,
+    One,
+    SrcAlpha,
+    InvSrcAlpha,  // the four a 2D host uses; each has its own kernels
+    SrcColor,
+    InvSrcColor,
+    DestAlpha,
+    InvDestAlpha,
+    DestColor,
+    InvDestColor,
+    SrcAlphaSat
 };
 
 struct Shader {
@@ -147,9 +156,8 @@ bool SameDrawState(const DrawState& a, const DrawState& b);
 
 // DrawPrimitive with the state already resolved; only pixels inside clip.
 // fastQuads false: a quad the selector already turned down is not asked about again.
-void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel,
-                  D3DPRIMITIVETYPE type, const D3DTLVERTEX* v, size_t count, const Rect& clip,
-                  bool fastQuads = true);
+void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel, D3DPRIMITIVETYPE type,
+                  const D3DTLVERTEX* v, size_t count, const Rect& clip, bool fastQuads = true);
 
 // DrawPrimitive with the caller's own cache of the last shader (the device's),
 // clipped to the target. Inline: a run of draws under one numbered state costs a
@@ -158,11 +166,11 @@ inline void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3D
                           const D3DTLVERTEX* v, size_t count, ShaderCache& cache) {
     if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
     const SurfaceView* t = state.texture;
-    const bool same = cache.valid && state.version != 0 && cache.state.version == state.version &&
-                      cache.target == target.format && cache.hasTexture == (t != nullptr) &&
-                      (!t || (cache.texture.bits == t->bits && cache.texture.pitch == t->pitch &&
-                              cache.texture.width == t->width && cache.texture.height == t->height &&
-                              cache.texture.format == t->format));
+    const bool same =
+        cache.valid && state.version != 0 && cache.state.version == state.version && cache.target == target.format &&
+        cache.hasTexture == (t != nullptr) &&
+        (!t || (cache.texture.bits == t->bits && cache.texture.pitch == t->pitch && cache.texture.width == t->width &&
+                cache.texture.height == t->height && cache.texture.format == t->format));
     const Shader* sh = same ? &cache.shader : ResolveShader(state, target.format, cache);
     if (!sh || SkipPixels()) return;
     DrawResolved(target, *sh, state.cullMode, state.lastPixel, type, v, count, Rect{0, 0, target.width, target.height});

@@ -50,8 +50,12 @@ inline uint32_t AddPixel(uint32_t s, uint32_t d) {
 
 // ---- SSE2 --------------------------------------------------------------------------
 // (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t: one multiply-high.
-inline __m128i Div255x8(__m128i t) { return _mm_mulhi_epu16(t, _mm_set1_epi16(257)); }
-inline __m128i AlphaLanes(__m128i px16) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF); }
+inline __m128i Div255x8(__m128i t) {
+    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
+}
+inline __m128i AlphaLanes(__m128i px16) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
+}
 
 void SrcOverSse2(uint8_t* row, int x, const uint32_t* src, int n) {
     uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
@@ -159,19 +163,21 @@ void SolidOverSse2(uint32_t* d, uint32_t argb, int n) {
 // ---- AVX2 --------------------------------------------------------------------------
 #define SOFTDX_AVX2 __attribute__((target("avx2")))
 
-SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) { return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257)); }
+SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) {
+    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
+}
 SOFTDX_AVX2 inline __m256i AlphaLanes8(__m256i px16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
 // The alpha byte of pixels 0,1 (lo) or 2,3 (hi) of each 128-bit lane, as 16-bit lanes.
 SOFTDX_AVX2 inline __m256i AlphaLo(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
-                                       3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3,
+                                       -1, 7, -1, 7, -1, 7, -1, 7, -1);
     return _mm256_shuffle_epi8(px, m);
 }
 SOFTDX_AVX2 inline __m256i AlphaHi(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
-                                       11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1,
+                                       11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
     return _mm256_shuffle_epi8(px, m);
 }
 
@@ -280,7 +286,8 @@ SOFTDX_AVX2 void SolidOverAvx2(uint32_t* d, uint32_t argb, int n) {
     }
 }
 
-template <Format F> void DecodeRowScalar(const uint8_t* texels, uint32_t* out, int n) {
+template <Format F>
+void DecodeRowScalar(const uint8_t* texels, uint32_t* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = DecodeTexel<F>(texels, i);
 }
 
@@ -389,8 +396,8 @@ inline void Tint4444Scalar(const uint16_t* t, uint32_t* d, int from, int to, uin
     }
 }
 
-SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch,
-                                       int w, int h) {
+SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch, int w,
+                                       int h) {
     const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
     const int body = w & ~7;
     const bool pairTail = (w & 7) >= 4;
@@ -466,8 +473,8 @@ struct PointStep4 {
     }
 };
 
-SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
-                                uint32_t* out, int n) {
+SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
+                                int n) {
     PointStep4 step(tex, qs, dqs, qt, dqt);
     int i = 0;
     for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), step.Next());
@@ -558,19 +565,21 @@ SOFTDX_AVX2 inline __m256i Low32(__m256i a, __m256i b) {  // the low halves of 4
 // Per-pixel 32-bit weights (< 128) spread over the four 16-bit channel lanes of the
 // pixels that unpacklo (lo) or unpackhi (hi) of a pixel vector holds.
 SOFTDX_AVX2 inline __m256i WeightLo(__m256i w) {
-    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0,
-                                                   -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1,
+                                                   0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
 }
 SOFTDX_AVX2 inline __m256i WeightHi(__m256i w) {
-    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1,
-                                                   8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
+    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
+                                                   -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
 }
 SOFTDX_AVX2 inline __m256i Vertical(__m256i top, __m256i bottom, __m256i wy) {  // wy: fy per 16-bit lane
     const __m256i k128 = _mm256_set1_epi16(128), round = _mm256_set1_epi32(8192);
     const __m256i w = _mm256_unpacklo_epi16(_mm256_sub_epi16(k128, wy), wy);
     const __m256i wh = _mm256_unpackhi_epi16(_mm256_sub_epi16(k128, wy), wy);
-    const __m256i lo = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), w), round), 14);
-    const __m256i hi = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wh), round), 14);
+    const __m256i lo =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), w), round), 14);
+    const __m256i hi =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wh), round), 14);
     return _mm256_packs_epi32(lo, hi);
 }
 
@@ -616,12 +625,12 @@ SOFTDX_AVX2 void GatherBilinear8888Avx2(const TextureInfo& tex, int64_t qs, int6
         const __m256i t11 = Load8(texels, _mm256_add_epi32(r1, x1));
         __m256i half[2];
         for (int h = 0; h < 2; ++h) {
-            auto unpack = [&](__m256i v) SOFTDX_AVX2 {
-                return h ? _mm256_unpackhi_epi8(v, zero) : _mm256_unpacklo_epi8(v, zero);
-            };
+            auto unpack = [&](__m256i v)
+                              SOFTDX_AVX2 { return h ? _mm256_unpackhi_epi8(v, zero) : _mm256_unpacklo_epi8(v, zero); };
             const __m256i wx = h ? WeightHi(fx) : WeightLo(fx), wy = h ? WeightHi(fy) : WeightLo(fy);
             const __m256i ix = _mm256_sub_epi16(k128w, wx);
-            const __m256i top = _mm256_add_epi16(_mm256_mullo_epi16(unpack(t00), ix), _mm256_mullo_epi16(unpack(t10), wx));
+            const __m256i top =
+                _mm256_add_epi16(_mm256_mullo_epi16(unpack(t00), ix), _mm256_mullo_epi16(unpack(t10), wx));
             const __m256i bottom =
                 _mm256_add_epi16(_mm256_mullo_epi16(unpack(t01), ix), _mm256_mullo_epi16(unpack(t11), wx));
             half[h] = Vertical(top, bottom, wy);

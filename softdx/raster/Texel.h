@@ -27,9 +27,15 @@ inline constexpr std::array<uint8_t, 32> kExpand5 = MakeExpand5();
 inline constexpr std::array<uint8_t, 64> kExpand6 = MakeExpand6();
 }  // namespace detail
 
-constexpr uint32_t Narrow5(uint32_t c) { return (c * 31 + 127) / 255; }
-constexpr uint32_t Narrow6(uint32_t c) { return (c * 63 + 127) / 255; }
-constexpr uint32_t Narrow4(uint32_t c) { return (c * 15 + 127) / 255; }
+constexpr uint32_t Narrow5(uint32_t c) {
+    return (c * 31 + 127) / 255;
+}
+constexpr uint32_t Narrow6(uint32_t c) {
+    return (c * 63 + 127) / 255;
+}
+constexpr uint32_t Narrow4(uint32_t c) {
+    return (c * 15 + 127) / 255;
+}
 
 // round(a * b / 255) for a, b in 0..255, exact for every pair.
 constexpr uint32_t Mul255(uint32_t a, uint32_t b) {
@@ -43,16 +49,42 @@ constexpr uint32_t Div255(uint32_t x) {
     return (t + (t >> 8)) >> 8;
 }
 
-template <Format F> struct FormatTraits;
-template <> struct FormatTraits<Format::X8R8G8B8> { using Word = uint32_t; static constexpr bool alpha = false; };
-template <> struct FormatTraits<Format::A8R8G8B8> { using Word = uint32_t; static constexpr bool alpha = true; };
-template <> struct FormatTraits<Format::R5G6B5> { using Word = uint16_t; static constexpr bool alpha = false; };
-template <> struct FormatTraits<Format::X1R5G5B5> { using Word = uint16_t; static constexpr bool alpha = false; };
-template <> struct FormatTraits<Format::A1R5G5B5> { using Word = uint16_t; static constexpr bool alpha = true; };
-template <> struct FormatTraits<Format::A4R4G4B4> { using Word = uint16_t; static constexpr bool alpha = true; };
+template <Format F>
+struct FormatTraits;
+template <>
+struct FormatTraits<Format::X8R8G8B8> {
+    using Word = uint32_t;
+    static constexpr bool alpha = false;
+};
+template <>
+struct FormatTraits<Format::A8R8G8B8> {
+    using Word = uint32_t;
+    static constexpr bool alpha = true;
+};
+template <>
+struct FormatTraits<Format::R5G6B5> {
+    using Word = uint16_t;
+    static constexpr bool alpha = false;
+};
+template <>
+struct FormatTraits<Format::X1R5G5B5> {
+    using Word = uint16_t;
+    static constexpr bool alpha = false;
+};
+template <>
+struct FormatTraits<Format::A1R5G5B5> {
+    using Word = uint16_t;
+    static constexpr bool alpha = true;
+};
+template <>
+struct FormatTraits<Format::A4R4G4B4> {
+    using Word = uint16_t;
+    static constexpr bool alpha = true;
+};
 
 // One stored word as 0xAARRGGBB; formats without alpha read alpha 0xFF.
-template <Format F> inline uint32_t Decode(uint32_t w) {
+template <Format F>
+inline uint32_t Decode(uint32_t w) {
     using detail::kExpand5;
     using detail::kExpand6;
     if constexpr (F == Format::X8R8G8B8) {
@@ -72,7 +104,8 @@ template <Format F> inline uint32_t Decode(uint32_t w) {
     }
 }
 
-template <Format F> inline uint32_t Encode(uint32_t argb) {
+template <Format F>
+inline uint32_t Encode(uint32_t argb) {
     uint32_t a = argb >> 24, r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     if constexpr (F == Format::X8R8G8B8) {
         return argb | 0xFF000000u;  // the unused byte is always stored as 0xFF
@@ -89,22 +122,31 @@ template <Format F> inline uint32_t Encode(uint32_t argb) {
     }
 }
 
-template <Format F> inline uint32_t LoadWord(const uint8_t* row, int x) {
+template <Format F>
+inline uint32_t LoadWord(const uint8_t* row, int x) {
     typename FormatTraits<F>::Word w;
     std::memcpy(&w, row + size_t(x) * sizeof(w), sizeof(w));
     return w;
 }
-template <Format F> inline void StoreWord(uint8_t* row, int x, uint32_t w) {
+template <Format F>
+inline void StoreWord(uint8_t* row, int x, uint32_t w) {
     auto v = static_cast<typename FormatTraits<F>::Word>(w);
     std::memcpy(row + size_t(x) * sizeof(v), &v, sizeof(v));
 }
 
-template <Format F> inline uint32_t DecodeTexel(const uint8_t* row, int x) { return Decode<F>(LoadWord<F>(row, x)); }
-template <Format F> inline void StorePixel(uint8_t* row, int x, uint32_t argb) { StoreWord<F>(row, x, Encode<F>(argb)); }
+template <Format F>
+inline uint32_t DecodeTexel(const uint8_t* row, int x) {
+    return Decode<F>(LoadWord<F>(row, x));
+}
+template <Format F>
+inline void StorePixel(uint8_t* row, int x, uint32_t argb) {
+    StoreWord<F>(row, x, Encode<F>(argb));
+}
 
 // Calls f with a std::integral_constant<Format, ...> for the runtime format, so a
 // caller writes its loop once and gets one instance per format. P8 is not drawn.
-template <typename Fn> inline bool DispatchFormat(Format format, Fn&& f) {
+template <typename Fn>
+inline bool DispatchFormat(Format format, Fn&& f) {
     switch (format) {
     case Format::X8R8G8B8: f(std::integral_constant<Format, Format::X8R8G8B8>{}); return true;
     case Format::A8R8G8B8: f(std::integral_constant<Format, Format::A8R8G8B8>{}); return true;

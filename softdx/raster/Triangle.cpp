@@ -19,7 +19,9 @@ inline int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
     int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
-inline int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+inline int64_t CeilDiv(int64_t a, int64_t b) {
+    return -FloorDiv(-a, b);
+}
 
 struct Fixed {
     int64_t x, y;
@@ -31,11 +33,14 @@ Plane MakePlane(const double* x, const double* y, const double* f) {
     p.a = ((f[1] - f[0]) * (y[2] - y[0]) - (f[2] - f[0]) * (y[1] - y[0])) / det;
     p.b = ((f[2] - f[0]) * (x[1] - x[0]) - (f[1] - f[0]) * (x[2] - x[0])) / det;
     p.c = f[0] - p.a * x[0] - p.b * y[0];
-    if (!std::isfinite(p.a) || !std::isfinite(p.b) || !std::isfinite(p.c)) p = Plane{0, 0, std::isfinite(f[0]) ? f[0] : 0};
+    if (!std::isfinite(p.a) || !std::isfinite(p.b) || !std::isfinite(p.c))
+        p = Plane{0, 0, std::isfinite(f[0]) ? f[0] : 0};
     return p;
 }
 
-inline double Finite(float v) { return std::isfinite(v) ? double(v) : 0.0; }
+inline double Finite(float v) {
+    return std::isfinite(v) ? double(v) : 0.0;
+}
 
 // Covers the pixels of a triangle given in fixed point (S > 0, clockwise on
 // screen) inside clip, shading each row's span. Spans are solved against the whole
@@ -45,7 +50,8 @@ void Rasterize(const SurfaceView& target, const Shader& sh, const Attributes& at
                ChunkData& chunk) {
     int64_t minX = std::min({p[0].x, p[1].x, p[2].x}), maxX = std::max({p[0].x, p[1].x, p[2].x});
     int64_t minY = std::min({p[0].y, p[1].y, p[2].y}), maxY = std::max({p[0].y, p[1].y, p[2].y});
-    int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), 0), x1 = std::min<int64_t>(FloorDiv(maxX, 256), target.width - 1);
+    int64_t x0 = std::max<int64_t>(CeilDiv(minX, 256), 0),
+            x1 = std::min<int64_t>(FloorDiv(maxX, 256), target.width - 1);
     int64_t y0 = std::max<int64_t>(CeilDiv(minY, 256), clip.top);
     int64_t y1 = std::min<int64_t>(FloorDiv(maxY, 256), clip.bottom - 1);
     if (std::max<int64_t>(x0, clip.left) > std::min<int64_t>(x1, clip.right - 1)) return;
@@ -200,8 +206,8 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
     if (std::max({x[0], x[1], x[2]}) < clip.left - 1 || std::min({x[0], x[1], x[2]}) > clip.right + 1 ||
         std::max({y[0], y[1], y[2]}) < clip.top - 1 || std::min({y[0], y[1], y[2]}) > clip.bottom + 1)
         return;
-    const bool inGuard = std::max({std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2]), std::fabs(y[0]),
-                                   std::fabs(y[1]), std::fabs(y[2])}) <= kGuard;
+    const bool inGuard = std::max({std::fabs(x[0]), std::fabs(x[1]), std::fabs(x[2]), std::fabs(y[0]), std::fabs(y[1]),
+                                   std::fabs(y[2])}) <= kGuard;
     double area;
     Fixed p[3];
     if (inGuard) {
@@ -241,7 +247,8 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
     n = ClipAxis(tmp, n, poly, 1, target.height + margin, true);
     if (n < 3) return;
     Fixed q[9];
-    for (int i = 0; i < n; ++i) q[i] = {int64_t(std::llround(poly[i][0] * 256)), int64_t(std::llround(poly[i][1] * 256))};
+    for (int i = 0; i < n; ++i)
+        q[i] = {int64_t(std::llround(poly[i][0] * 256)), int64_t(std::llround(poly[i][1] * 256))};
     for (int i = 1; i + 1 < n; ++i) {
         Fixed t[3] = {q[0], q[i], q[i + 1]};
         const int64_t s = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y);

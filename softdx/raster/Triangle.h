@@ -21,6 +21,8 @@ void DrawTriangleGeneral(const SurfaceView& target, const Shader& sh, const D3DT
 
 // Vertex positions snap to this grid (1/256 pixel) before coverage and setup.
 inline constexpr double kSubpixel = 256.0;
-inline double SnapCoord(double v) { return Floor(v * kSubpixel + 0.5) / kSubpixel; }
+inline double SnapCoord(double v) {
+    return Floor(v * kSubpixel + 0.5) / kSubpixel;
+}
 
 }  // namespace softdx::raster

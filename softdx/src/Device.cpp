@@ -24,19 +24,35 @@ constexpr DWORD kBlendTextureAlpha = 13;                     // D3DTOP_BLENDTEXT
 constexpr DWORD kSoftwareMaxTexture = 2048;
 
 void DefaultStates(DWORD* render, DWORD* light, DWORD (*stage)[kStageStates]) {
-    struct { int state; DWORD value; } const renderDefaults[] = {
-        {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP}, {D3DRENDERSTATE_TEXTUREPERSPECTIVE, TRUE},
+    struct {
+        int state;
+        DWORD value;
+    } const renderDefaults[] = {
+        {D3DRENDERSTATE_TEXTUREADDRESS, D3DTADDRESS_WRAP},
+        {D3DRENDERSTATE_TEXTUREPERSPECTIVE, TRUE},
         {D3DRENDERSTATE_ZENABLE, FALSE},  // no depth buffer is ever attached
-        {D3DRENDERSTATE_FILLMODE, 3 /* SOLID */}, {D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD},
-        {D3DRENDERSTATE_ZWRITEENABLE, TRUE}, {D3DRENDERSTATE_LASTPIXEL, TRUE},
-        {D3DRENDERSTATE_TEXTUREMAG, 1 /* NEAREST */}, {D3DRENDERSTATE_TEXTUREMIN, 1 /* NEAREST */},
-        {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE}, {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO},
-        {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE}, {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW},
-        {D3DRENDERSTATE_ZFUNC, 4 /* LESSEQUAL */}, {D3DRENDERSTATE_ALPHAFUNC, 8 /* ALWAYS */},
-        {38 /* FOGTABLEDENSITY */, 0x3F800000}, {53 /* STENCILFAIL */, 1}, {54 /* STENCILZFAIL */, 1},
-        {55 /* STENCILPASS */, 1}, {56 /* STENCILFUNC */, 8}, {58 /* STENCILMASK */, 0xFFFFFFFF},
-        {59 /* STENCILWRITEMASK */, 0xFFFFFFFF}, {D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFF},
-        {136 /* CLIPPING */, TRUE}, {D3DRENDERSTATE_LIGHTING, TRUE},
+        {D3DRENDERSTATE_FILLMODE, 3 /* SOLID */},
+        {D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRENDERSTATE_ZWRITEENABLE, TRUE},
+        {D3DRENDERSTATE_LASTPIXEL, TRUE},
+        {D3DRENDERSTATE_TEXTUREMAG, 1 /* NEAREST */},
+        {D3DRENDERSTATE_TEXTUREMIN, 1 /* NEAREST */},
+        {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE},
+        {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE},
+        {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW},
+        {D3DRENDERSTATE_ZFUNC, 4 /* LESSEQUAL */},
+        {D3DRENDERSTATE_ALPHAFUNC, 8 /* ALWAYS */},
+        {38 /* FOGTABLEDENSITY */, 0x3F800000},
+        {53 /* STENCILFAIL */, 1},
+        {54 /* STENCILZFAIL */, 1},
+        {55 /* STENCILPASS */, 1},
+        {56 /* STENCILFUNC */, 8},
+        {58 /* STENCILMASK */, 0xFFFFFFFF},
+        {59 /* STENCILWRITEMASK */, 0xFFFFFFFF},
+        {D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFF},
+        {136 /* CLIPPING */, TRUE},
+        {D3DRENDERSTATE_LIGHTING, TRUE},
     };
     for (auto [state, value] : renderDefaults) render[state] = value;
     light[D3DLIGHTSTATE_COLORMODEL] = D3DCOLOR_RGB;
@@ -63,15 +79,16 @@ void DefaultStates(DWORD* render, DWORD* light, DWORD (*stage)[kStageStates]) {
 D3DPRIMCAPS PrimCaps() {
     D3DPRIMCAPS p{};
     p.dwSize = sizeof p;
-    p.dwMiscCaps = 0x10 | 0x20 | 0x40;                          // CULLNONE, CULLCW, CULLCCW
-    p.dwRasterCaps = 0x20;                                      // SUBPIXEL
-    p.dwZCmpCaps = p.dwAlphaCmpCaps = 0xFF;                     // every comparison
-    p.dwSrcBlendCaps = p.dwDestBlendCaps = 0x1 | 0x2 | 0x10 | 0x20 | 0x40 | 0x80;  // ZERO ONE SRCALPHA INVSRCALPHA DESTALPHA INVDESTALPHA
-    p.dwShadeCaps = 0x8 | 0x200 | 0x1000 | 0x4000;              // flat and Gouraud colour and alpha
-    p.dwTextureCaps = 0x1 | 0x2 | 0x4;                          // PERSPECTIVE, POW2, ALPHA
+    p.dwMiscCaps = 0x10 | 0x20 | 0x40;       // CULLNONE, CULLCW, CULLCCW
+    p.dwRasterCaps = 0x20;                   // SUBPIXEL
+    p.dwZCmpCaps = p.dwAlphaCmpCaps = 0xFF;  // every comparison
+    p.dwSrcBlendCaps = p.dwDestBlendCaps =
+        0x1 | 0x2 | 0x10 | 0x20 | 0x40 | 0x80;      // ZERO ONE SRCALPHA INVSRCALPHA DESTALPHA INVDESTALPHA
+    p.dwShadeCaps = 0x8 | 0x200 | 0x1000 | 0x4000;  // flat and Gouraud colour and alpha
+    p.dwTextureCaps = 0x1 | 0x2 | 0x4;              // PERSPECTIVE, POW2, ALPHA
     p.dwTextureFilterCaps = 0x1 | 0x2 | 0x100 | 0x200 | 0x1000000 | 0x2000000;  // point and linear
     p.dwTextureBlendCaps = 0x1 | 0x2 | 0x4 | 0x8 | 0x40 | 0x80;  // DECAL MODULATE DECALALPHA MODULATEALPHA COPY ADD
-    p.dwTextureAddressCaps = 0x1;                               // WRAP
+    p.dwTextureAddressCaps = 0x1;                                // WRAP
     return p;
 }
 
@@ -80,8 +97,9 @@ D3DDEVICEDESC Describe(bool hardware, DWORD minW, DWORD minH, DWORD maxW, DWORD 
     d.dwSize = sizeof d;
     d.dwFlags = 0x7FF;  // every D3DDD_ field up to MAXVERTEXCOUNT is valid
     d.dcmColorModel = D3DCOLOR_RGB;
-    d.dwDevCaps = 0x1 | 0x10 | 0x40 | 0x100 | 0x400 | 0x800;  // FLOATTLVERTEX, system-memory buffers and textures, DRAWPRIMTLVERTEX, CANRENDERAFTERFLIP
-    if (hardware) d.dwDevCaps |= 0x200 | 0x80000;               // TEXTUREVIDEOMEMORY, HWRASTERIZATION
+    d.dwDevCaps = 0x1 | 0x10 | 0x40 | 0x100 | 0x400 |
+                  0x800;  // FLOATTLVERTEX, system-memory buffers and textures, DRAWPRIMTLVERTEX, CANRENDERAFTERFLIP
+    if (hardware) d.dwDevCaps |= 0x200 | 0x80000;  // TEXTUREVIDEOMEMORY, HWRASTERIZATION
     d.dtcTransformCaps = {sizeof(D3DTRANSFORMCAPS), 0x1};
     d.bClipping = TRUE;
     d.dlcLightingCaps = {sizeof(D3DLIGHTINGCAPS), 0x1 | 0x2 | 0x4, 1, 8};
@@ -95,14 +113,16 @@ D3DDEVICEDESC Describe(bool hardware, DWORD minW, DWORD minH, DWORD maxW, DWORD 
     d.dwMaxTextureRepeat = std::max(maxW, maxH);
     d.dwMaxTextureAspectRatio = std::max(maxW, maxH);
     d.dwMaxAnisotropy = 1;
-    d.dwFVFCaps = 1;              // one set of texture coordinates
+    d.dwFVFCaps = 1;                            // one set of texture coordinates
     d.dwTextureOpCaps = 0x1 | 0x2 | 0x4 | 0x8;  // DISABLE, SELECTARG1, SELECTARG2, MODULATE
     d.wMaxTextureBlendStages = 1;
     d.wMaxSimultaneousTextures = 1;
     return d;
 }
 
-bool ValidDescSize(DWORD size) { return size == 172 || size == 204 || size == 252; }
+bool ValidDescSize(DWORD size) {
+    return size == 172 || size == 204 || size == 252;
+}
 
 // Only the caller's dwSize bytes are written, as an older description is shorter.
 void WriteDesc(D3DDEVICEDESC* out, const D3DDEVICEDESC& full) {
@@ -168,7 +188,10 @@ void Device::ApplyTextureMapBlend(DWORD blend) {
         st[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
     };
     switch (blend) {
-    case D3DTBLEND_MODULATE: set(D3DTOP_MODULATE, D3DTOP_SELECTARG1); LegacyAlphaFixup(); break;
+    case D3DTBLEND_MODULATE:
+        set(D3DTOP_MODULATE, D3DTOP_SELECTARG1);
+        LegacyAlphaFixup();
+        break;
     case D3DTBLEND_MODULATEALPHA: set(D3DTOP_MODULATE, D3DTOP_MODULATE); break;
     case D3DTBLEND_DECAL:
     case D3DTBLEND_COPY: set(D3DTOP_SELECTARG1, D3DTOP_SELECTARG1); break;
@@ -254,8 +277,8 @@ HRESULT Device::Face::GetCaps(LPD3DDEVICEDESC halDesc, LPD3DDEVICEDESC helDesc) 
         const Adapter& a = M().adapter;
         D3DDEVICEDESC software = Describe(false, 1, 1, kSoftwareMaxTexture, kSoftwareMaxTexture);
         if (self->hardware) {
-            D3DDEVICEDESC hal = Describe(true, a.minTextureWidth, a.minTextureHeight, a.maxTextureWidth,
-                                         a.maxTextureHeight);
+            D3DDEVICEDESC hal =
+                Describe(true, a.minTextureWidth, a.minTextureHeight, a.maxTextureWidth, a.maxTextureHeight);
             WriteDesc(halDesc, hal);
             WriteDesc(helDesc, hal);
         } else {
@@ -387,7 +410,8 @@ HRESULT Device::Face::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
             if (value == 1 || value == 2) st[D3DTSS_MAGFILTER] = value;
             break;
         case D3DRENDERSTATE_TEXTUREMIN:
-            if (value >= 1 && value <= 6) st[D3DTSS_MINFILTER] = (value == 2 || value >= 5) ? D3DTFN_LINEAR : D3DTFN_POINT;
+            if (value >= 1 && value <= 6)
+                st[D3DTSS_MINFILTER] = (value == 2 || value >= 5) ? D3DTFN_LINEAR : D3DTFN_POINT;
             break;
         case D3DRENDERSTATE_TEXTUREADDRESS:
             st[D3DTSS_ADDRESS] = st[D3DTSS_ADDRESSU] = st[D3DTSS_ADDRESSV] = value;

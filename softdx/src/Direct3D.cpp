@@ -27,7 +27,8 @@ HRESULT DirectDraw::Face3D::CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 tar
     return call.Run([&] {
         if (!device || !surface || outer || surface->ddraw != self) return DDERR_INVALIDPARAMS;
         bool hardware = type == IID_IDirect3DHALDevice;
-        if (hardware ? !M().adapter.hardwareDevice : !(type == IID_IDirect3DMMXDevice || type == IID_IDirect3DRGBDevice))
+        if (hardware ? !M().adapter.hardwareDevice
+                     : !(type == IID_IDirect3DMMXDevice || type == IID_IDirect3DRGBDevice))
             return D3DERR_INVALID_DEVICE;
         // Only a surface made with DDSCAPS_3DDEVICE is a render target; a flip
         // chain's back buffer has the cap only if the chain was made with it.

@@ -26,14 +26,10 @@ DirectDraw::~DirectDraw() {
 HRESULT DirectDraw::QueryInterface(REFIID riid, void** object) {
     if (!object) return DDERR_INVALIDPARAMS;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDirectDraw)
-        *object = static_cast<IDirectDraw*>(&dd1);
-    else if (riid == IID_IDirectDraw4)
-        *object = static_cast<IDirectDraw4*>(&dd4);
-    else if (riid == IID_IDirect3D3)
-        *object = static_cast<IDirect3D3*>(&d3d);
-    else
-        return E_NOINTERFACE;
+    if (riid == IID_IUnknown || riid == IID_IDirectDraw) *object = static_cast<IDirectDraw*>(&dd1);
+    else if (riid == IID_IDirectDraw4) *object = static_cast<IDirectDraw4*>(&dd4);
+    else if (riid == IID_IDirect3D3) *object = static_cast<IDirect3D3*>(&d3d);
+    else return E_NOINTERFACE;
     Ref();
     return S_OK;
 }
@@ -85,7 +81,8 @@ HRESULT DirectDraw::Face4::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURF
             const DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
             call.Arg("ddpfPixelFormat.dwFlags", pf.dwFlags).Arg("ddpfPixelFormat.dwRGBBitCount", pf.dwRGBBitCount);
             call.Arg("ddpfPixelFormat.dwRBitMask", pf.dwRBitMask).Arg("ddpfPixelFormat.dwGBitMask", pf.dwGBitMask);
-            call.Arg("ddpfPixelFormat.dwBBitMask", pf.dwBBitMask).Arg("ddpfPixelFormat.dwRGBAlphaBitMask", pf.dwRGBAlphaBitMask);
+            call.Arg("ddpfPixelFormat.dwBBitMask", pf.dwBBitMask)
+                .Arg("ddpfPixelFormat.dwRGBAlphaBitMask", pf.dwRGBAlphaBitMask);
         }
     }
     return call.Run([&] {

@@ -58,16 +58,16 @@ struct Machine {
     Adapter adapter;
     std::shared_ptr<Buffer> desktop;
     std::unordered_map<uintptr_t, Window> windows;
-    std::unordered_set<Object*> objects;   // live COM objects
-    std::vector<Object*> destroyed;        // destroyed while still referenced: kept to catch later calls
+    std::unordered_set<Object*> objects;  // live COM objects
+    std::vector<Object*> destroyed;       // destroyed while still referenced: kept to catch later calls
     std::vector<DirectDraw*> ddraws;
     std::vector<Device*> devices;
-    DirectDraw* exclusive = nullptr;       // the object holding exclusive full screen
+    DirectDraw* exclusive = nullptr;  // the object holding exclusive full screen
     std::function<void(const Frame&)> present;
     bool tracing = false;
     std::vector<TraceCall> trace;
     std::vector<Fault> faults;
-    unsigned generation = 0;               // bumped when objects are freed wholesale
+    unsigned generation = 0;  // bumped when objects are freed wholesale
 };
 Machine& M();
 
@@ -189,7 +189,7 @@ public:
     Face1 dd1;
     Face4 dd4;
     Face3D d3d;
-    DWORD level = 0;            // cooperative level flags, 0 until set
+    DWORD level = 0;  // cooperative level flags, 0 until set
     // Live, in creation order. A list, and each surface keeps its place in it,
     // so that a surface leaves in constant time however many there are.
     std::list<Surface*> surfaces;
@@ -253,16 +253,16 @@ public:
 
     Face face;
     TextureFace texture;
-    DirectDraw* ddraw;          // holds a reference
+    DirectDraw* ddraw;  // holds a reference
     Role role;
     DWORD caps = 0, caps2 = 0;
     DDPIXELFORMAT pixelFormat{};
     std::shared_ptr<Buffer> buffer;
     bool video = false, managed = false, lost = false, locked = false;
-    Clipper* clipper = nullptr;    // holds a reference
-    Surface* partner = nullptr;    // the other surface of a flip chain
+    Clipper* clipper = nullptr;           // holds a reference
+    Surface* partner = nullptr;           // the other surface of a flip chain
     std::list<Surface*>::iterator place;  // in its DirectDraw object's list; the list's end once detached
-    bool destroyed = false;        // by DestroyWithChain
+    bool destroyed = false;               // by DestroyWithChain
     // Draws into this surface waiting to be drawn, when drawing on threads (made at
     // the first recorded draw).
     std::unique_ptr<raster::CommandList> commands;
@@ -272,7 +272,7 @@ public:
 
 private:
     void LastReleased() override;
-    void Detach();                 // leaves the DirectDraw object, the devices and the clipper
+    void Detach();  // leaves the DirectDraw object, the devices and the clipper
 };
 
 // ---- clipper -------------------------------------------------------------------
@@ -333,21 +333,21 @@ public:
 
     Device(Surface* target, bool hardware);
     ~Device() override;
-    void Detach(Viewport* viewport);   // the viewport leaves the device
-    void Unbind(Surface* texture);     // a bound texture is being freed
+    void Detach(Viewport* viewport);  // the viewport leaves the device
+    void Unbind(Surface* texture);    // a bound texture is being freed
     const char* Broken() const override;
 
     Face face;
-    Surface* target;                 // holds a reference; broken if the chain it belongs to is destroyed
+    Surface* target;  // holds a reference; broken if the chain it belongs to is destroyed
     bool hardware;
     bool inScene = false;
     std::vector<Viewport*> viewports;  // each holds a reference
-    Viewport* current = nullptr;     // holds a reference
-    Surface* textures[kStages] = {}; // bound textures; no reference, cleared when freed
+    Viewport* current = nullptr;       // holds a reference
+    Surface* textures[kStages] = {};   // bound textures; no reference, cleared when freed
     DWORD render[kRenderStates] = {};
     DWORD light[kLightStates] = {};
     DWORD stage[kStages][kStageStates] = {};
-    bool legacyBlend = true;         // TEXTUREMAPBLEND still drives stage 0
+    bool legacyBlend = true;  // TEXTUREMAPBLEND still drives stage 0
 
     void ApplyTextureMapBlend(DWORD blend);
     void LegacyAlphaFixup();
@@ -383,8 +383,7 @@ public:
         ULONG Release() override;
         HRESULT GetViewport2(LPD3DVIEWPORT2 data) override;
         HRESULT SetViewport2(LPD3DVIEWPORT2 data) override;
-        HRESULT Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
-                       DWORD stencil) override;
+        HRESULT Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) override;
     };
     static Viewport* From(IDirect3DViewport3* iface);
     Viewport() { face.self = this; }

@@ -105,7 +105,9 @@ Buffer::~Buffer() {
 }
 
 // ---- objects -------------------------------------------------------------------
-Object::Object() : generation_(M().generation) { M().objects.insert(this); }
+Object::Object() : generation_(M().generation) {
+    M().objects.insert(this);
+}
 
 Object::~Object() {
     if (generation_ == M().generation) M().objects.erase(this);
@@ -124,7 +126,9 @@ bool IsLive(const Object* object) {
     return object && M().objects.count(const_cast<Object*>(object)) != 0;
 }
 
-int LiveObjectCount() { return int(M().objects.size()); }
+int LiveObjectCount() {
+    return int(M().objects.size());
+}
 
 // ---- machine -------------------------------------------------------------------
 raster::Format DisplayFormat() {
@@ -159,16 +163,22 @@ void ResetPlatform(const DisplayMode& mode) {
 Adapter DefaultAdapter() {
     Adapter adapter;
     using raster::Format;
-    for (Format f : {Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::R5G6B5, Format::X8R8G8B8,
-                     Format::A8R8G8B8})
+    for (Format f :
+         {Format::X1R5G5B5, Format::A1R5G5B5, Format::A4R4G4B4, Format::R5G6B5, Format::X8R8G8B8, Format::A8R8G8B8})
         adapter.textureFormats.push_back(raster::PixelFormatOf(f));
     return adapter;
 }
 
-const Adapter& CurrentAdapter() { return M().adapter; }
-void SetAdapter(const Adapter& adapter) { M().adapter = adapter; }
+const Adapter& CurrentAdapter() {
+    return M().adapter;
+}
+void SetAdapter(const Adapter& adapter) {
+    M().adapter = adapter;
+}
 
-void ForceGeneralPath(bool on) { raster::SetForceGeneral(on); }
+void ForceGeneralPath(bool on) {
+    raster::SetForceGeneral(on);
+}
 void SetSkipPixels(bool on) {
     FlushAll();  // what was recorded before is drawn as it was asked for
     raster::SetSkipPixels(on);
@@ -178,7 +188,9 @@ void SetThreadCount(int n) {
     FlushAll();
     raster::SetThreadCount(n);
 }
-int ThreadCount() { return raster::ThreadCount(); }
+int ThreadCount() {
+    return raster::ThreadCount();
+}
 
 void FlushAll() {
     for (Device* device : M().devices)
@@ -189,7 +201,9 @@ void DiscardAll() {
         if (raster::CommandList* list = device->target->commands.get()) list->Discard();
 }
 
-void SetPresentCallback(std::function<void(const Frame& screen)> callback) { M().present = std::move(callback); }
+void SetPresentCallback(std::function<void(const Frame& screen)> callback) {
+    M().present = std::move(callback);
+}
 
 void LoseSurfaces() {
     for (DirectDraw* ddraw : M().ddraws)
@@ -295,8 +309,7 @@ void Presented() {
 }
 
 bool SavePng(const Frame& frame, const std::string& path) {
-    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * frame.height)
-        return false;
+    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < size_t(frame.width) * frame.height) return false;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(frame.width);

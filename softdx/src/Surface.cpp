@@ -23,11 +23,15 @@ bool SamePixelFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
 }
 
 // right and bottom exclusive; empty or inverted rectangles are refused
-bool ValidRect(const RECT& r) { return r.left < r.right && r.top < r.bottom; }
+bool ValidRect(const RECT& r) {
+    return r.left < r.right && r.top < r.bottom;
+}
 bool Inside(const RECT& r, int width, int height) {
     return ValidRect(r) && r.left >= 0 && r.top >= 0 && r.right <= width && r.bottom <= height;
 }
-raster::Rect ToRaster(const RECT& r) { return {r.left, r.top, r.right, r.bottom}; }
+raster::Rect ToRaster(const RECT& r) {
+    return {r.left, r.top, r.right, r.bottom};
+}
 }  // namespace
 
 Surface::Surface(DirectDraw* owner, Role role_) : ddraw(owner), role(role_) {
@@ -79,10 +83,8 @@ void Surface::LastReleased() {
         back->Settle();
         back->partner = nullptr;
         partner = nullptr;
-        if (back->Refs() == 0)
-            delete back;
-        else
-            back->DestroyWithChain();
+        if (back->Refs() == 0) delete back;
+        else back->DestroyWithChain();
     }
     delete this;
 }
@@ -124,12 +126,10 @@ Surface* Surface::From(IDirect3DTexture2* iface) {
 HRESULT Surface::QueryInterface(REFIID riid, void** object) {
     if (!object) return DDERR_INVALIDPARAMS;
     *object = nullptr;
-    if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4)
-        *object = static_cast<IDirectDrawSurface4*>(&face);
+    if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4) *object = static_cast<IDirectDrawSurface4*>(&face);
     else if (riid == IID_IDirect3DTexture2)  // any surface answers; drawing treats a non-texture as none
         *object = static_cast<IDirect3DTexture2*>(&texture);
-    else
-        return E_NOINTERFACE;
+    else return E_NOINTERFACE;
     Ref();
     return S_OK;
 }
@@ -222,7 +222,8 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
         const DDPIXELFORMAT& want = desc.ddpfPixelFormat;
         if (isTexture) {  // textures come only in the formats the adapter lists
             const auto& list = M().adapter.textureFormats;
-            auto it = std::find_if(list.begin(), list.end(), [&](const DDPIXELFORMAT& f) { return SamePixelFormat(f, want); });
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const DDPIXELFORMAT& f) { return SamePixelFormat(f, want); });
             if (it == list.end() || !raster::FormatFromPixelFormat(*it, &format)) return DDERR_INVALIDPIXELFORMAT;
             pf = *it;
         } else {
@@ -237,8 +238,7 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
     else if (asked & DDSCAPS_VIDEOMEMORY) {
         if (!M().adapter.videoMemory) return DDERR_OUTOFVIDEOMEMORY;
         video = true;
-    } else
-        video = M().adapter.videoMemory;
+    } else video = M().adapter.videoMemory;
 
     auto buffer = Buffer::Make(int(desc.dwWidth), int(desc.dwHeight), format);
     if (!buffer) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
@@ -274,8 +274,7 @@ HRESULT Surface::Face::AddAttachedSurface(LPDIRECTDRAWSURFACE4 attached) {
     });
 }
 
-HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT sourceRect, DWORD flags,
-                           LPDDBLTFX fx) {
+HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) {
     Call call("IDirectDrawSurface4::Blt", self->Kind(), self);
     call.Rect("dest", destRect).Arg("source", source ? 1 : 0).Rect("src", sourceRect).Arg("flags", flags);
     return call.Run([&] {

@@ -77,14 +77,11 @@ std::string TraceCall::text() const {
         double v = args[i].second;
         if (v == std::floor(v) && std::fabs(v) < 1e15)
             std::snprintf(number, sizeof number, "%lld", static_cast<long long>(v));
-        else
-            std::snprintf(number, sizeof number, "%g", v);
+        else std::snprintf(number, sizeof number, "%g", v);
         out += (i ? ", " : "") + args[i].first + "=" + number;
     }
-    if (result < 0)
-        std::snprintf(number, sizeof number, ") = 0x%08X", static_cast<unsigned>(result));
-    else
-        std::snprintf(number, sizeof number, ") = %d", static_cast<int>(result));
+    if (result < 0) std::snprintf(number, sizeof number, ") = 0x%08X", static_cast<unsigned>(result));
+    else std::snprintf(number, sizeof number, ") = %d", static_cast<int>(result));
     return out + number;
 }
 
@@ -92,8 +89,12 @@ void EnableTrace(bool on) {
     M().tracing = on;
     UpdateGate();
 }
-const std::vector<TraceCall>& Trace() { return M().trace; }
-void ClearTrace() { M().trace.clear(); }
+const std::vector<TraceCall>& Trace() {
+    return M().trace;
+}
+void ClearTrace() {
+    M().trace.clear();
+}
 
 void FailCall(std::string_view method, HRESULT result, int nth) {
     M().faults.push_back({std::string(method), result, nth < 1 ? 1 : nth});

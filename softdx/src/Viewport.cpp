@@ -69,8 +69,7 @@ HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
     });
 }
 
-HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z,
-                               DWORD stencil) {
+HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
     Call call("IDirect3DViewport3::Clear2", "viewport", self->device);  // it clears into the device's target
     call.Arg("count", count);
     if (rects && count) call.Arg("x1", rects->x1).Arg("y1", rects->y1).Arg("x2", rects->x2).Arg("y2", rects->y2);

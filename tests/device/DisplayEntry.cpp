@@ -173,7 +173,8 @@ TEST_P(ModeCode, GivesTheScreenSize) {
     const ModeCase& mode = GetParam();
     for (bool windowed : {true, false}) {
         SCOPED_TRACE(windowed ? "windowed" : "full screen");
-        HRESULT result = windowed ? display->OpenWindowed(window, mode.mode) : display->OpenFullScreen(window, mode.mode);
+        HRESULT result =
+            windowed ? display->OpenWindowed(window, mode.mode) : display->OpenFullScreen(window, mode.mode);
         EXPECT_EQ(result, mode.result);
         EXPECT_EQ(display->GetScreenWidth(), mode.width);
         EXPECT_EQ(display->GetScreenHeight(), mode.height);
@@ -183,9 +184,8 @@ TEST_P(ModeCode, GivesTheScreenSize) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModeCode,
                          ::testing::Values(ModeCase{0, 0, 640, 480}, ModeCase{1, 0, 800, 600},
-                                           ModeCase{2, 0, 1024, 768}, ModeCase{300, 0, 300, 300},
-                                           ModeCase{3, 0, 3, 3}, ModeCase{-1, E_INVALIDARG, 0, 0},
-                                           ModeCase{-640, E_INVALIDARG, 0, 0}),
+                                           ModeCase{2, 0, 1024, 768}, ModeCase{300, 0, 300, 300}, ModeCase{3, 0, 3, 3},
+                                           ModeCase{-1, E_INVALIDARG, 0, 0}, ModeCase{-640, E_INVALIDARG, 0, 0}),
                          [](const auto& info) {
                              int32_t mode = info.param.mode;
                              return (mode < 0 ? "Minus" + std::to_string(-mode) : std::to_string(mode));

@@ -89,10 +89,14 @@ TEST_F(DeviceTest, ClientAreaLargerThanTheScreenShowsTheFrameStretchedOverIt) {
     StartTrace();
     Frame(display, 0xFF0000FF);
     EXPECT_EQ(Call("IDirectDrawSurface4::Blt").result, 0);
-    ExpectArgs(Call("IDirectDrawSurface4::Blt"),
-               {{"dest.left", kWindowX}, {"dest.top", kWindowY}, {"dest.right", kWindowX + 800},
-                {"dest.bottom", kWindowY + 600}, {"src.left", 0}, {"src.top", 0}, {"src.right", 640},
-                {"src.bottom", 480}});
+    ExpectArgs(Call("IDirectDrawSurface4::Blt"), {{"dest.left", kWindowX},
+                                                  {"dest.top", kWindowY},
+                                                  {"dest.right", kWindowX + 800},
+                                                  {"dest.bottom", kWindowY + 600},
+                                                  {"src.left", 0},
+                                                  {"src.top", 0},
+                                                  {"src.right", 640},
+                                                  {"src.bottom", 480}});
     softdx::Frame before = softdx::CaptureScreen();
     Frame(display, 0xFF00FF00);
     softdx::Frame after = softdx::CaptureScreen();
@@ -185,9 +189,10 @@ TEST_F(DeviceTest, SmoothFilterReachesEveryNewDevice) {
     auto filterCalls = [] {
         int linear = 0;
         for (const softdx::TraceCall& call : softdx::Trace())
-            linear += call.method == "IDirect3DDevice3::SetTextureStageState" && call.arg("stage") == 0 &&
-                      (call.arg("state") == double(D3DTSS_MINFILTER) || call.arg("state") == double(D3DTSS_MAGFILTER)) &&
-                      call.arg("value") == 2;
+            linear +=
+                call.method == "IDirect3DDevice3::SetTextureStageState" && call.arg("stage") == 0 &&
+                (call.arg("state") == double(D3DTSS_MINFILTER) || call.arg("state") == double(D3DTSS_MAGFILTER)) &&
+                call.arg("value") == 2;
         return linear;
     };
     auto magnified = [&](int32_t picture) {

@@ -8,11 +8,15 @@
 namespace {
 
 const std::vector<std::string> kDeviceStep = {
-    "IDirectDraw4::QueryInterface", "IDirectDraw4::GetDisplayMode", "IDirect3D3::CreateDevice",
+    "IDirectDraw4::QueryInterface",
+    "IDirectDraw4::GetDisplayMode",
+    "IDirect3D3::CreateDevice",
     "IDirect3DDevice3::GetCaps",
 };
 const std::vector<std::string> kViewportStep = {
-    "IDirect3D3::CreateViewport", "IDirect3DDevice3::AddViewport", "IDirect3DViewport3::SetViewport2",
+    "IDirect3D3::CreateViewport",
+    "IDirect3DDevice3::AddViewport",
+    "IDirect3DViewport3::SetViewport2",
     "IDirect3DDevice3::SetCurrentViewport",
 };
 const std::vector<std::string> kRenderStateStep = {
@@ -20,12 +24,19 @@ const std::vector<std::string> kRenderStateStep = {
     "IDirect3DDevice3::SetRenderState", "IDirect3DDevice3::SetRenderState", "IDirect3DDevice3::SetRenderState",
 };
 const std::vector<std::string> kWindowedSurfaceStep = {
-    "IDirectDraw4::CreateSurface", "GetClientRect", "ClientToScreen", "ClientToScreen",
-    "IDirectDraw4::CreateSurface", "IDirectDraw4::CreateClipper", "IDirectDrawClipper::SetHWnd",
-    "IDirectDrawSurface4::SetClipper", "IDirectDrawClipper::Release",
+    "IDirectDraw4::CreateSurface",
+    "GetClientRect",
+    "ClientToScreen",
+    "ClientToScreen",
+    "IDirectDraw4::CreateSurface",
+    "IDirectDraw4::CreateClipper",
+    "IDirectDrawClipper::SetHWnd",
+    "IDirectDrawSurface4::SetClipper",
+    "IDirectDrawClipper::Release",
 };
 const std::vector<std::string> kFullScreenSurfaceStep = {
-    "IDirectDraw4::CreateSurface", "IDirectDrawSurface4::GetAttachedSurface",
+    "IDirectDraw4::CreateSurface",
+    "IDirectDrawSurface4::GetAttachedSurface",
 };
 
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
@@ -41,25 +52,33 @@ void ExpectDeviceViewportAndStates(int width, int height) {
     EXPECT_EQ(Call("IDirect3D3::CreateDevice").result, 0);
     ExpectArgs(Call("IDirectDraw4::GetDisplayMode"), {{"dwSize", kDescSize}});
     ExpectArgs(Call("IDirect3DDevice3::GetCaps"), {{"hal.dwSize", 252}, {"hel.dwSize", 252}});
-    ExpectArgs(Call("IDirect3DViewport3::SetViewport2"),
-               {{"dwSize", 44}, {"dwX", 0}, {"dwY", 0}, {"dwWidth", width}, {"dwHeight", height},
-                {"dvClipX", -1.0}, {"dvClipY", 1.0}, {"dvClipWidth", 2.0}, {"dvClipHeight", 2.0},
-                {"dvMinZ", 0.0}, {"dvMaxZ", 1.0}});
-    const double states[][2] = {{D3DRENDERSTATE_ZENABLE, 0}, {D3DRENDERSTATE_ZWRITEENABLE, 0},
-                                {D3DRENDERSTATE_ALPHABLENDENABLE, 1}, {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
+    ExpectArgs(Call("IDirect3DViewport3::SetViewport2"), {{"dwSize", 44},
+                                                          {"dwX", 0},
+                                                          {"dwY", 0},
+                                                          {"dwWidth", width},
+                                                          {"dwHeight", height},
+                                                          {"dvClipX", -1.0},
+                                                          {"dvClipY", 1.0},
+                                                          {"dvClipWidth", 2.0},
+                                                          {"dvClipHeight", 2.0},
+                                                          {"dvMinZ", 0.0},
+                                                          {"dvMaxZ", 1.0}});
+    const double states[][2] = {{D3DRENDERSTATE_ZENABLE, 0},
+                                {D3DRENDERSTATE_ZWRITEENABLE, 0},
+                                {D3DRENDERSTATE_ALPHABLENDENABLE, 1},
+                                {D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA},
                                 {D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA}};
     for (int i = 0; i < 5; ++i)
-        ExpectArgs(Call("IDirect3DDevice3::SetRenderState", i + 1),
-                   {{"state", states[i][0]}, {"value", states[i][1]}});
+        ExpectArgs(Call("IDirect3DDevice3::SetRenderState", i + 1), {{"state", states[i][0]}, {"value", states[i][1]}});
     ExpectArgs(Call("IDirect3DDevice3::SetLightState"), {{"state", D3DLIGHTSTATE_MATERIAL}, {"value", 0}});
 }
 
 void ExpectWindowedSurfaces(int width, int height, int firstCreate) {
     ExpectArgs(Call("IDirectDraw4::CreateSurface", firstCreate),
                {{"dwSize", kDescSize}, {"dwFlags", DDSD_CAPS}, {"ddsCaps.dwCaps", 0x200}});
-    ExpectArgs(Call("IDirectDraw4::CreateSurface", firstCreate + 1),
-               {{"dwSize", kDescSize}, {"dwFlags", 7}, {"dwWidth", width}, {"dwHeight", height},
-                {"ddsCaps.dwCaps", 0x6040}});
+    ExpectArgs(
+        Call("IDirectDraw4::CreateSurface", firstCreate + 1),
+        {{"dwSize", kDescSize}, {"dwFlags", 7}, {"dwWidth", width}, {"dwHeight", height}, {"ddsCaps.dwCaps", 0x6040}});
     // The client rectangle's corners, top-left first, go to the screen.
     ExpectArgs(Call("ClientToScreen", 1), {{"x", 0}, {"y", 0}});
     ExpectArgs(Call("ClientToScreen", 2), {{"x", 640}, {"y", 480}});
@@ -71,9 +90,13 @@ TEST_F(DeviceTest, WindowedOpenMakesTheCallsInOrderWithTheirValues) {
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 1), 0);
 
-    const auto expected = Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-                                kWindowedSurfaceStep, kDeviceStep, kViewportStep,
-                                {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep});
+    const auto expected =
+        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+              kWindowedSurfaceStep,
+              kDeviceStep,
+              kViewportStep,
+              {"IDirect3DDevice3::EnumTextureFormats"},
+              kRenderStateStep});
     EXPECT_EQ(FirstMethods(expected.size()), expected);
     ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x808}});
     ExpectWindowedSurfaces(800, 600, 1);
@@ -87,9 +110,13 @@ TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
     StartTrace();
     ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
 
-    const auto expected = Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-                                kFullScreenSurfaceStep, kDeviceStep, kViewportStep,
-                                {"IDirect3DDevice3::EnumTextureFormats"}, kRenderStateStep});
+    const auto expected =
+        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+              kFullScreenSurfaceStep,
+              kDeviceStep,
+              kViewportStep,
+              {"IDirect3DDevice3::EnumTextureFormats"},
+              kRenderStateStep});
     EXPECT_EQ(FirstMethods(expected.size()), expected);
     ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x811}});
     ExpectArgs(Call("IDirectDraw4::CreateSurface"),
@@ -122,12 +149,12 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
                 EXPECT_EQ(call.find("@texture"), std::string::npos) << call << " after the device";
             }
         }
-        EXPECT_EQ(MethodsOnObjectsButTextures(),
-                  (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
-                                            "IDirect3DDevice3::Release@device",
-                                            "IDirectDrawSurface4::Release@backbuffer",
-                                            "IDirectDrawSurface4::Release@primary", "IDirectDraw4::Release@ddraw4",
-                                            "IDirectDraw::Release@ddraw"}));
+        EXPECT_EQ(
+            MethodsOnObjectsButTextures(),
+            (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
+                                      "IDirect3DDevice3::Release@device", "IDirectDrawSurface4::Release@backbuffer",
+                                      "IDirectDrawSurface4::Release@primary", "IDirectDraw4::Release@ddraw4",
+                                      "IDirectDraw::Release@ddraw"}));
         EXPECT_EQ(Call("IDirect3DDevice3::Release").result, 0);
         EXPECT_EQ(Call("IDirectDraw::Release").result, 0);
         EXPECT_FALSE(Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device ||
@@ -164,12 +191,14 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         EXPECT_EQ(onObjects[0], "IDirectDrawSurface4::IsLost@primary");
         EXPECT_EQ(Call("IDirectDrawSurface4::IsLost").result, DDERR_SURFACELOST);
         std::vector<std::string> releases(onObjects.begin() + 1, onObjects.begin() + 6);
-        EXPECT_EQ(releases, (std::vector<std::string>{"IDirect3DViewport3::Release@viewport",
-                                                      "IDirect3D3::Release@d3d", "IDirect3DDevice3::Release@device",
+        EXPECT_EQ(releases, (std::vector<std::string>{"IDirect3DViewport3::Release@viewport", "IDirect3D3::Release@d3d",
+                                                      "IDirect3DDevice3::Release@device",
                                                       "IDirectDrawSurface4::Release@backbuffer",
                                                       "IDirectDrawSurface4::Release@primary"}));
         std::vector<std::string> rest(methods.begin() + 6, methods.end());
-        EXPECT_EQ(rest, Join({windowed ? kWindowedSurfaceStep : kFullScreenSurfaceStep, kDeviceStep, kViewportStep,
+        EXPECT_EQ(rest, Join({windowed ? kWindowedSurfaceStep : kFullScreenSurfaceStep,
+                              kDeviceStep,
+                              kViewportStep,
                               kRenderStateStep,
                               {"IDirectDraw4::RestoreAllSurfaces", "IDirect3DDevice3::BeginScene"}}));
         if (windowed) ExpectWindowedSurfaces(640, 480, 1);
@@ -217,9 +246,15 @@ TEST_F(DeviceTest, ClearFillsTheScreenSizeRectangleThroughTheViewport) {
     StartTrace();
     EXPECT_EQ(display->Clear(0x80112233), 0);
     ASSERT_EQ(Methods(), (std::vector<std::string>{"IDirect3DViewport3::Clear2"}));
-    ExpectArgs(Call("IDirect3DViewport3::Clear2"),
-               {{"count", 1}, {"x1", 0}, {"y1", 0}, {"x2", 640}, {"y2", 480}, {"flags", D3DCLEAR_TARGET},
-                {"color", double(0x80112233u)}, {"z", 0.0}, {"stencil", 0}});
+    ExpectArgs(Call("IDirect3DViewport3::Clear2"), {{"count", 1},
+                                                    {"x1", 0},
+                                                    {"y1", 0},
+                                                    {"x2", 640},
+                                                    {"y2", 480},
+                                                    {"flags", D3DCLEAR_TARGET},
+                                                    {"color", double(0x80112233u)},
+                                                    {"z", 0.0},
+                                                    {"stencil", 0}});
 }
 
 TEST_F(DeviceTest, EndScreenBlitsIntoTheClientAreaWhenWindowed) {
@@ -229,10 +264,15 @@ TEST_F(DeviceTest, EndScreenBlitsIntoTheClientAreaWhenWindowed) {
     EXPECT_EQ(display->EndScreen(), 0);
     EXPECT_EQ(Methods(), (std::vector<std::string>{"IDirect3DDevice3::EndScene", "GetClientRect", "ClientToScreen",
                                                    "ClientToScreen", "IDirectDrawSurface4::Blt"}));
-    ExpectArgs(Call("IDirectDrawSurface4::Blt"),
-               {{"dest.left", kWindowX}, {"dest.top", kWindowY}, {"dest.right", kWindowX + 640},
-                {"dest.bottom", kWindowY + 480}, {"src.left", 0}, {"src.top", 0}, {"src.right", 640},
-                {"src.bottom", 480}, {"flags", DDBLT_WAIT}});
+    ExpectArgs(Call("IDirectDrawSurface4::Blt"), {{"dest.left", kWindowX},
+                                                  {"dest.top", kWindowY},
+                                                  {"dest.right", kWindowX + 640},
+                                                  {"dest.bottom", kWindowY + 480},
+                                                  {"src.left", 0},
+                                                  {"src.top", 0},
+                                                  {"src.right", 640},
+                                                  {"src.bottom", 480},
+                                                  {"flags", DDBLT_WAIT}});
 }
 
 TEST_F(DeviceTest, EndScreenFlipsInFullScreen) {

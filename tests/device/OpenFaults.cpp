@@ -64,9 +64,8 @@ TEST_P(OpenFault, ReturnsTheFailingCallsResultStopsThereAndCloseFreesWhatWasMade
     });
     ASSERT_NE(failed, trace.end());
     for (auto call = failed + 1; call != trace.end(); ++call) {
-        bool texture = call->object == "texture" ||
-                       (call->method == "IDirectDraw4::CreateSurface" &&
-                        (DWORD(call->arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
+        bool texture = call->object == "texture" || (call->method == "IDirectDraw4::CreateSurface" &&
+                                                     (DWORD(call->arg("ddsCaps.dwCaps")) & DDSCAPS_TEXTURE));
         EXPECT_TRUE(texture || call->method == "IDirectDrawClipper::Release")
             << "the open went on after the failure: " << call->text();
     }
@@ -102,8 +101,8 @@ TEST_F(DeviceTest, RefusedVideoMemoryBackBufferIsMadeAgainWithoutIt) {
     ASSERT_GE(Count("IDirectDraw4::CreateSurface"), 3);  // then the font atlases
     EXPECT_LT(Call("IDirectDraw4::CreateSurface", 2).result, 0);
     ExpectArgs(Call("IDirectDraw4::CreateSurface", 2), {{"ddsCaps.dwCaps", 0x6040}});
-    ExpectArgs(Call("IDirectDraw4::CreateSurface", 3), {{"dwFlags", 7}, {"dwWidth", 640}, {"dwHeight", 480},
-                                                         {"ddsCaps.dwCaps", 0x2040}});
+    ExpectArgs(Call("IDirectDraw4::CreateSurface", 3),
+               {{"dwFlags", 7}, {"dwWidth", 640}, {"dwHeight", 480}, {"ddsCaps.dwCaps", 0x2040}});
     EXPECT_EQ(Call("IDirectDraw4::CreateSurface", 3).result, 0);
 }
 
@@ -193,10 +192,10 @@ DDPIXELFORMAT Format(DWORD bits, DWORD alphaMask, DWORD redMask, bool alphaPixel
 TEST_F(DeviceTest, TextureFormatsAreSelectedByAlphaMaskAndALaterMatchWins) {
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.textureFormats = {
-        Format(16, 0xF000, 0x0F00),        // 4444
-        Format(16, 0xFF00, 0x00E0),        // 16-bit, 8-bit alpha: skipped
-        Format(16, 0x8000, 0x7C00),        // 1555
-        Format(16, 0xF000, 0x0F01),        // a second 4444: replaces the first
+        Format(16, 0xF000, 0x0F00),               // 4444
+        Format(16, 0xFF00, 0x00E0),               // 16-bit, 8-bit alpha: skipped
+        Format(16, 0x8000, 0x7C00),               // 1555
+        Format(16, 0xF000, 0x0F01),               // a second 4444: replaces the first
         Format(32, 0xFF000000, 0xFF0000, false),  // no alpha pixels: skipped
     };
     Boot({}, &adapter);

@@ -26,8 +26,8 @@ int InkIn(const softdx::Frame& frame, int left, int top, int right, int bottom, 
 }  // namespace
 
 bool DrawsInstalledText(IDisplay* display, HWND window);  // text.cpp
-bool HostkitWorks(const char* scratchPng);                 // hostkit.cpp
-bool HeaderOnlyCompiles();                                 // header_only.cpp
+bool HostkitWorks(const char* scratchPng);                // hostkit.cpp
+bool HeaderOnlyCompiles();                                // header_only.cpp
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] != '/') return std::puts("usage: package_host /ABSOLUTE/SCRATCH.png"), 2;

@@ -20,21 +20,21 @@ TEST(Clip, SceneDrawnInPiecesEqualsTheSceneDrawnWhole) {
             for (uint32_t seed = 1; seed <= 6; ++seed) {
                 const int W = 300, H = 90;  // wider than one pipeline chunk (256 pixels)
                 Canvas whole = RandomCanvas(seed, W, H, format);
-                RandomScene(seed, W, H, textures, 120, [&](const r::DrawState& s, D3DPRIMITIVETYPE t,
-                                                           const D3DTLVERTEX* v, size_t n) {
-                    r::DrawPrimitive(whole.view, s, t, v, n);
-                });
+                RandomScene(seed, W, H, textures, 120,
+                            [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v, size_t n) {
+                                r::DrawPrimitive(whole.view, s, t, v, n);
+                            });
                 for (const auto& g : grids) {
                     Canvas pieces = RandomCanvas(seed, W, H, format);
-                    RandomScene(seed, W, H, textures, 120, [&](const r::DrawState& s, D3DPRIMITIVETYPE t,
-                                                               const D3DTLVERTEX* v, size_t n) {
-                        for (int y = 0; y < H; y += g.h)
-                            for (int x = 0; x < W; x += g.w)
-                                r::DrawPrimitive(pieces.view, s, t, v, n, r::Rect{x, y, x + g.w, y + g.h});
-                    });
+                    RandomScene(seed, W, H, textures, 120,
+                                [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v, size_t n) {
+                                    for (int y = 0; y < H; y += g.h)
+                                        for (int x = 0; x < W; x += g.w)
+                                            r::DrawPrimitive(pieces.view, s, t, v, n, r::Rect{x, y, x + g.w, y + g.h});
+                                });
                     EXPECT_EQ(FirstDifference(whole, pieces), "")
-                        << "format " << int(format) << (general ? " general" : " fast") << " seed " << seed
-                        << " grid " << g.w << "x" << g.h;
+                        << "format " << int(format) << (general ? " general" : " fast") << " seed " << seed << " grid "
+                        << g.w << "x" << g.h;
                 }
             }
         }
@@ -47,8 +47,10 @@ TEST(Clip, NothingIsDrawnOutsideTheClip) {
     Canvas before = RandomCanvas(5, 120, 80, Format::X8R8G8B8), after = before;
     after.view.bits = after.memory.data();
     const r::Rect clip{30, 20, 61, 47};
-    RandomScene(5, 120, 80, textures, 200, [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v,
-                                                size_t n) { r::DrawPrimitive(after.view, s, t, v, n, clip); });
+    RandomScene(5, 120, 80, textures, 200,
+                [&](const r::DrawState& s, D3DPRIMITIVETYPE t, const D3DTLVERTEX* v, size_t n) {
+                    r::DrawPrimitive(after.view, s, t, v, n, clip);
+                });
     int inside = 0;
     for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 120; ++x) {

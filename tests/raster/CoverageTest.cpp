@@ -96,7 +96,9 @@ TEST(Coverage, RandomTrianglesOnQuarterPixelsMatchTheRule) {
     for (int i = 0; i < 400; ++i) {
         D3DTLVERTEX t[3];
         const int grid = i % 2 ? 4 : 2;  // quarter and half pixels
-        for (auto& v : t) v = V(float(int(next() % (22 * grid)) - 3 * grid) / grid, float(int(next() % (22 * grid)) - 3 * grid) / grid);
+        for (auto& v : t)
+            v = V(float(int(next() % (22 * grid)) - 3 * grid) / grid,
+                  float(int(next() % (22 * grid)) - 3 * grid) / grid);
         ASSERT_EQ(DrawMask(16, 16, {t[0], t[1], t[2]}), ReferenceMask(16, 16, t)) << "triangle " << i;
     }
 }
@@ -123,8 +125,8 @@ TEST(Coverage, AdjacentTrianglesNeverShareAPixel) {
 }
 
 TEST(Culling, WindingAgainstEachCullMode) {
-    const std::vector<D3DTLVERTEX> clockwise = {V(0, 0), V(4, 0), V(0, 4)};     // S > 0 on screen
-    const std::vector<D3DTLVERTEX> counter = {V(0, 0), V(0, 4), V(4, 0)};       // S < 0
+    const std::vector<D3DTLVERTEX> clockwise = {V(0, 0), V(4, 0), V(0, 4)};  // S > 0 on screen
+    const std::vector<D3DTLVERTEX> counter = {V(0, 0), V(0, 4), V(4, 0)};    // S < 0
     struct Case {
         DWORD cull;
         bool cwDrawn, ccwDrawn;
@@ -151,9 +153,10 @@ TEST(Culling, StripsAndFansKeepTheFirstTrianglesWinding) {
     const std::vector<D3DTLVERTEX> fan = {V(4, 4), V(0, 0), V(8, 0), V(8, 8), V(0, 8), V(0, 0)};
     EXPECT_EQ(DrawMask(8, 2, strip, D3DPT_TRIANGLESTRIP, D3DCULL_CCW), "########/########");
     EXPECT_EQ(DrawMask(8, 2, strip, D3DPT_TRIANGLESTRIP, D3DCULL_CW), "......../........");
-    EXPECT_EQ(DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_CCW), DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_NONE));
-    EXPECT_EQ(DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_CCW), std::string("########/") + "########/########/" +
-                                                                       "########/########/########/########/########");
+    EXPECT_EQ(DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_CCW),
+              DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_NONE));
+    EXPECT_EQ(DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_CCW),
+              std::string("########/") + "########/########/" + "########/########/########/########/########");
     EXPECT_EQ(DrawMask(8, 8, fan, D3DPT_TRIANGLEFAN, D3DCULL_CW), DrawMask(8, 8, {}, D3DPT_TRIANGLEFAN));
 }
 
@@ -166,8 +169,9 @@ TEST(Robustness, HugeAndNonFiniteGeometryIsClippedOrDropped) {
         std::vector<D3DTLVERTEX> v;
         std::string mask;
     } cases[] = {
-        {"covers the target from far away", {V(-1e30f, -1e30f), V(1e30f, -1e30f), V(-1e30f, 1e30f), V(1e30f, -1e30f),
-                                             V(1e30f, 1e30f), V(-1e30f, 1e30f)}, full},
+        {"covers the target from far away",
+         {V(-1e30f, -1e30f), V(1e30f, -1e30f), V(-1e30f, 1e30f), V(1e30f, -1e30f), V(1e30f, 1e30f), V(-1e30f, 1e30f)},
+         full},
         {"one vertex a million pixels out", {V(0, 0), V(4e6f, 0), V(0, 4e6f)}, full},
         {"wholly outside", {V(1e9f, 1e9f), V(2e9f, 1e9f), V(1e9f, 2e9f)}, none},
         {"infinite vertex", {V(0, 0), V(inf, 0), V(0, 8)}, none},
@@ -178,8 +182,10 @@ TEST(Robustness, HugeAndNonFiniteGeometryIsClippedOrDropped) {
 
     // The same through every primitive type and both paths: only that it ends.
     Canvas c(64, 64);
-    const std::vector<D3DTLVERTEX> wild = {V(-3e38f, 5), V(3e38f, 7, 0xFF00FF00, 1e30f, -1e30f), V(nan, 1), V(5, inf),
-                                           V(1e7f, -1e7f), V(-1e7f, 1e7f), V(3, 3), V(60, 2)};
+    const std::vector<D3DTLVERTEX> wild = {V(-3e38f, 5),   V(3e38f, 7, 0xFF00FF00, 1e30f, -1e30f),
+                                           V(nan, 1),      V(5, inf),
+                                           V(1e7f, -1e7f), V(-1e7f, 1e7f),
+                                           V(3, 3),        V(60, 2)};
     for (int general = 0; general < 2; ++general) {
         r::SetForceGeneral(general);
         for (auto type : {D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_LINESTRIP, D3DPT_TRIANGLELIST, D3DPT_TRIANGLESTRIP,

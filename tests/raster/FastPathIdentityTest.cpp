@@ -42,16 +42,24 @@ void DrawScene(const Scene& sc, uint32_t seed, Canvas& c, const SurfaceView* tex
     switch (sc.combine) {
     case Combine::Texture: s.colorOp = D3DTOP_SELECTARG1; break;
     case Combine::TintFactor:
-        s.colorArg2 = D3DTA_TFACTOR; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_TFACTOR; break;
+        s.colorArg2 = D3DTA_TFACTOR;
+        s.alphaOp = D3DTOP_MODULATE;
+        s.alphaArg2 = D3DTA_TFACTOR;
+        break;
     case Combine::TintDiffuse:
-        s.colorArg2 = D3DTA_DIFFUSE; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_DIFFUSE; break;
+        s.colorArg2 = D3DTA_DIFFUSE;
+        s.alphaOp = D3DTOP_MODULATE;
+        s.alphaArg2 = D3DTA_DIFFUSE;
+        break;
     case Combine::DiffuseAlpha: s.alphaOp = D3DTOP_SELECTARG2; break;
     case Combine::Modulate2x: s.colorOp = D3DTOP_MODULATE2X; break;
     case Combine::Untextured: break;
     }
     s.alphaBlendEnable = sc.blend != Blend::None;
-    const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                                {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+    const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},
+                                {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                {D3DBLEND_ONE, D3DBLEND_ONE},
+                                {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
                                 {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA}};
     s.srcBlend = factors[int(sc.blend)][0];
     s.destBlend = factors[int(sc.blend)][1];
@@ -189,7 +197,8 @@ TEST(FastPathIdentity, LinesGiveTheSamePixelsBothWays) {
             for (int i = 0; i < 60; ++i) {
                 const uint32_t c = rng.next();
                 lines.push_back(V(float(rng.below(100) - 10), float(rng.below(80) - 10), c));
-                lines.push_back(V(float(rng.below(100) - 10) + (rng.coin() ? 0.5f : 0.0f), float(rng.below(80) - 10), c));
+                lines.push_back(
+                    V(float(rng.below(100) - 10) + (rng.coin() ? 0.5f : 0.0f), float(rng.below(80) - 10), c));
             }
             r::DrawState s = Untextured();
             s.alphaBlendEnable = blend != 0;

@@ -26,8 +26,8 @@ TEST(Points, OnePixelAtCeilMinusHalf) {
         float x, y;
         PixelSet want;
     } cases[] = {
-        {2.5f, 3.5f, {{2, 3}}}, {2.6f, 3.4f, {{3, 3}}}, {0, 0, {{0, 0}}},     {-0.4f, 0.2f, {{0, 0}}},
-        {-0.5f, 1, {}},         {7.49f, 7.5f, {{7, 7}}}, {7.51f, 1, {}},       {1e30f, 1, {}},
+        {2.5f, 3.5f, {{2, 3}}}, {2.6f, 3.4f, {{3, 3}}},  {0, 0, {{0, 0}}}, {-0.4f, 0.2f, {{0, 0}}},
+        {-0.5f, 1, {}},         {7.49f, 7.5f, {{7, 7}}}, {7.51f, 1, {}},   {1e30f, 1, {}},
     };
     for (const Case& c : cases) {
         Canvas canvas(8, 8);
@@ -54,11 +54,20 @@ TEST(Lines, DiamondExitWithTheLastPixel) {
         {"steep", {V(1, 0), V(2, 5)}, D3DPT_LINELIST, true, {{1, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 4}, {2, 5}}},
         {"shallow", {V(0, 0), V(5, 2)}, D3DPT_LINELIST, false, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}}},
         {"pixel-centre offsets", {V(0.5f, 0.5f), V(3.5f, 0.5f)}, D3DPT_LINELIST, false, {{0, 0}, {1, 0}, {2, 0}}},
-        {"two lines", {V(0, 0), V(2, 0), V(0, 3), V(0, 5)}, D3DPT_LINELIST, true,
+        {"two lines",
+         {V(0, 0), V(2, 0), V(0, 3), V(0, 5)},
+         D3DPT_LINELIST,
+         true,
          {{0, 0}, {1, 0}, {2, 0}, {0, 3}, {0, 4}, {0, 5}}},
-        {"strip: corners once, end pixel", {V(0, 0), V(3, 0), V(3, 3)}, D3DPT_LINESTRIP, true,
+        {"strip: corners once, end pixel",
+         {V(0, 0), V(3, 0), V(3, 3)},
+         D3DPT_LINESTRIP,
+         true,
          {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}},
-        {"clipped at both ends", {V(-100, 2), V(100, 2)}, D3DPT_LINELIST, true,
+        {"clipped at both ends",
+         {V(-100, 2), V(100, 2)},
+         D3DPT_LINELIST,
+         true,
          {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 2}}},
         {"zero length", {V(2, 2), V(2, 2)}, D3DPT_LINELIST, true, {}},
     };
@@ -74,7 +83,8 @@ TEST(Lines, DiamondExitWithTheLastPixel) {
         for (auto& x : v) x.color = 0xFF404040;
         r::DrawPrimitive(canvas.view, s, c.type, v.data(), v.size());
         EXPECT_EQ(Drawn(canvas), c.want) << c.name;
-        for (auto [x, y] : Drawn(canvas)) EXPECT_EQ(canvas.at(x, y), 0xFF404040u) << c.name << " drawn twice at " << x << "," << y;
+        for (auto [x, y] : Drawn(canvas))
+            EXPECT_EQ(canvas.at(x, y), 0xFF404040u) << c.name << " drawn twice at " << x << "," << y;
     }
 }
 
@@ -95,7 +105,8 @@ TEST(Lines, BlendedLinesUseTheTrianglesArithmetic) {
         for (uint32_t colour : {0x80FF4020u, 0x40123456u, 0xFF00FF00u, 0x01FFFFFFu}) {
             Canvas line(12, 6, f), quad(12, 6, f);
             for (int y = 0; y < 6; ++y)
-                for (int x = 0; x < 12; ++x) line.set(x, y, 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 40) << 8 | 0x33);
+                for (int x = 0; x < 12; ++x)
+                    line.set(x, y, 0xFF000000u | uint32_t(x * 20) << 16 | uint32_t(y * 40) << 8 | 0x33);
             quad = line;
             quad.view.bits = quad.memory.data();
             r::DrawState s = Untextured();

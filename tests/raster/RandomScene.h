@@ -56,14 +56,16 @@ struct SceneTextures {
 using DrawFn = std::function<void(const softdx::raster::DrawState&, D3DPRIMITIVETYPE, const D3DTLVERTEX*, size_t)>;
 
 // Calls draw for each of `draws` random draws over a target of width x height.
-inline void RandomScene(uint32_t seed, int width, int height, const SceneTextures& tex, int draws,
-                        const DrawFn& draw) {
+inline void RandomScene(uint32_t seed, int width, int height, const SceneTextures& tex, int draws, const DrawFn& draw) {
     SceneRng rng{seed | 1};
     namespace r = softdx::raster;
     const SurfaceView* textures[] = {tex.argb.view(), tex.a4444.view(), tex.rgb565.view(), nullptr};
-    const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO}, {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-                                {D3DBLEND_ONE, D3DBLEND_ONE}, {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-                                {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA}, {D3DBLEND_DESTALPHA, D3DBLEND_ZERO}};
+    const DWORD factors[][2] = {{D3DBLEND_ONE, D3DBLEND_ZERO},
+                                {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                                {D3DBLEND_ONE, D3DBLEND_ONE},
+                                {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+                                {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA},
+                                {D3DBLEND_DESTALPHA, D3DBLEND_ZERO}};
     r::DrawState s;
     std::vector<D3DTLVERTEX> v;
     const float W = float(width), H = float(height);
@@ -76,10 +78,21 @@ inline void RandomScene(uint32_t seed, int width, int height, const SceneTexture
             s.minFilter = rng.coin() && bilinear ? D3DTFN_LINEAR : D3DTFN_POINT;
             switch (rng.below(6)) {
             case 0: s.colorOp = D3DTOP_SELECTARG1; break;
-            case 1: s.colorArg2 = D3DTA_TFACTOR; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_TFACTOR; break;
-            case 2: s.colorArg2 = D3DTA_DIFFUSE; s.alphaOp = D3DTOP_MODULATE; s.alphaArg2 = D3DTA_DIFFUSE; break;
+            case 1:
+                s.colorArg2 = D3DTA_TFACTOR;
+                s.alphaOp = D3DTOP_MODULATE;
+                s.alphaArg2 = D3DTA_TFACTOR;
+                break;
+            case 2:
+                s.colorArg2 = D3DTA_DIFFUSE;
+                s.alphaOp = D3DTOP_MODULATE;
+                s.alphaArg2 = D3DTA_DIFFUSE;
+                break;
             case 3: s.alphaOp = D3DTOP_SELECTARG2; break;
-            case 4: s.colorOp = D3DTOP_MODULATE2X; s.specularEnable = rng.coin(); break;
+            case 4:
+                s.colorOp = D3DTOP_MODULATE2X;
+                s.specularEnable = rng.coin();
+                break;
             default: break;
             }
             const int f = rng.below(6);
@@ -133,8 +146,8 @@ inline void RandomScene(uint32_t seed, int width, int height, const SceneTexture
                  V(rng.real(0, W), big, colour(), 1, 7)};
             type = D3DPT_TRIANGLELIST;
         } else {  // points, lines, strips
-            type = std::vector<D3DPRIMITIVETYPE>{D3DPT_POINTLIST, D3DPT_LINELIST,
-                                                 D3DPT_LINESTRIP}[size_t(rng.below(3))];
+            type =
+                std::vector<D3DPRIMITIVETYPE>{D3DPT_POINTLIST, D3DPT_LINELIST, D3DPT_LINESTRIP}[size_t(rng.below(3))];
             const int n = 2 + rng.below(8);
             for (int i = 0; i < n; ++i)
                 v.push_back(V(rng.real(-10, W + 10), rng.real(-10, H + 10), colour(), rng.real(0, 1), rng.real(0, 1)));

@@ -13,7 +13,9 @@ namespace r = softdx::raster;
 
 namespace {
 
-uint32_t TexelColour(int x, int y) { return 0xFF000000u | uint32_t(x * 37 + 11) << 16 | uint32_t(y * 53 + 7) << 8 | uint32_t((x ^ y) * 9); }
+uint32_t TexelColour(int x, int y) {
+    return 0xFF000000u | uint32_t(x * 37 + 11) << 16 | uint32_t(y * 53 + 7) << 8 | uint32_t((x ^ y) * 9);
+}
 
 std::vector<uint32_t> Numbered(int w, int h) {
     std::vector<uint32_t> t;
@@ -90,15 +92,17 @@ TEST(Sampling, PointPicksFloorOfUTimesWidthWrapped) {
         float u, v;
         int x, y;
     } cases[] = {
-        {0.375f, 0.375f, 1, 1}, {0.25f, 0.0f, 1, 0},   {0.249f, 0.999f, 0, 3},   {0.0f, 0.5f, 0, 2},
+        {0.375f, 0.375f, 1, 1}, {0.25f, 0.0f, 1, 0},  {0.249f, 0.999f, 0, 3}, {0.0f, 0.5f, 0, 2},
         {0.24999f, 0.0f, 1, 0},  // within 1/512 texel of an edge: the texel after it
-        {1.25f, -0.25f, 1, 3},  {-0.01f, 2.0f, 3, 0},  {7.76f, 0.51f, 3, 2},     {-3.0f, -1.0f, 0, 0},
+        {1.25f, -0.25f, 1, 3},  {-0.01f, 2.0f, 3, 0}, {7.76f, 0.51f, 3, 2},   {-3.0f, -1.0f, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SampleAt(tex.view(), c.u, c.v, false), TexelColour(c.x, c.y)) << c.u << "," << c.v;
 }
 
-uint32_t Channel(uint32_t c, int shift) { return (c >> shift) & 255; }
+uint32_t Channel(uint32_t c, int shift) {
+    return (c >> shift) & 255;
+}
 
 TEST(Sampling, BilinearWeighsTheFourTexelsAroundTheCentre) {
     TestTexture tex(4, 4, Format::A8R8G8B8, Numbered(4, 4));
@@ -200,13 +204,15 @@ TEST(Sampling, RotatedQuadsSampleTheInterpolatedTexel) {
         for (Format f : {Format::A8R8G8B8, Format::A4R4G4B4}) {
             std::vector<uint32_t> texels;
             for (int y = 0; y < size; ++y)
-                for (int x = 0; x < size; ++x) texels.push_back(0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8);
+                for (int x = 0; x < size; ++x)
+                    texels.push_back(0xFF000000u | uint32_t(x * 15) << 16 | uint32_t(y * 15) << 8);
             TestTexture tex(size, size, f, texels);
             Canvas c(64, 64);
             const double a = 0.5, cs = std::cos(a), sn = std::sin(a), half = 20;
             auto corner = [&](double tx, double ty) {  // texture corner (0/1) -> screen
                 const double dx = (tx - 0.5) * 2 * half, dy = (ty - 0.5) * 2 * half;
-                return V(float(32 + cs * dx - sn * dy), float(32 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx), float(ty));
+                return V(float(32 + cs * dx - sn * dy), float(32 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx),
+                         float(ty));
             };
             D3DTLVERTEX q[4] = {corner(0, 1), corner(0, 0), corner(1, 1), corner(1, 0)};
             r::DrawPrimitive(c.view, TextureOnly(tex.view()), D3DPT_TRIANGLESTRIP, q, 4);
@@ -215,12 +221,14 @@ TEST(Sampling, RotatedQuadsSampleTheInterpolatedTexel) {
                 for (int x = 0; x < 64; ++x) {
                     // Inverse of the rotation: the texture coordinates of the pixel centre.
                     const double dx = x - 32, dy = y - 32;
-                    const double u = (cs * dx + sn * dy) / (2 * half) + 0.5, v = (-sn * dx + cs * dy) / (2 * half) + 0.5;
+                    const double u = (cs * dx + sn * dy) / (2 * half) + 0.5,
+                                 v = (-sn * dx + cs * dy) / (2 * half) + 0.5;
                     if (u <= 0.001 || v <= 0.001 || u >= 0.999 || v >= 0.999) continue;
                     const double su = u * size, sv = v * size;
                     if (std::fabs(su - std::round(su)) < 0.01 || std::fabs(sv - std::round(sv)) < 0.01) continue;
                     const uint32_t want = r::ReadArgb(tex.canvas.view, int(su), int(sv));
-                    ASSERT_EQ(c.at(x, y), want) << "size " << size << " format " << int(f) << " pixel " << x << "," << y;
+                    ASSERT_EQ(c.at(x, y), want)
+                        << "size " << size << " format " << int(f) << " pixel " << x << "," << y;
                     ++judged;
                 }
             EXPECT_GT(judged, 1000);
@@ -251,8 +259,8 @@ TEST(Sampling, SteppedSamplersMatchThePerPixelOnes) {
                 const double cs = std::cos(angle) * scale, sn = std::sin(angle) * scale;
                 auto corner = [&](double tx, double ty) {
                     const double dx = (tx - 0.5) * 64, dy = (ty - 0.5) * 64;
-                    return V(float(48 + cs * dx - sn * dy), float(48 + sn * dx + cs * dy), 0xFFFFFFFF, float(tx * 1.5 - 0.2),
-                             float(ty * 1.5 - 0.2));
+                    return V(float(48 + cs * dx - sn * dy), float(48 + sn * dx + cs * dy), 0xFFFFFFFF,
+                             float(tx * 1.5 - 0.2), float(ty * 1.5 - 0.2));
                 };
                 D3DTLVERTEX q[4] = {corner(0, 1), corner(0, 0), corner(1, 1), corner(1, 0)};
                 for (auto [canvas, tex] : {std::pair{&a, &argb}, std::pair{&b, &xrgb}}) {

@@ -40,8 +40,10 @@ TEST(SimdKernels, BlendsMatchTheScalarKernels) {
 
 TEST(SimdKernels, SolidSpansAndTintsMatchTheScalarKernels) {
     rastertest::SceneRng rng{11};
-    const r::SolidFn fast = r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, true);
-    const r::SolidFn slow = r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, false);
+    const r::SolidFn fast =
+        r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, true);
+    const r::SolidFn slow =
+        r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, false);
     for (int n = 1; n < 70; ++n) {
         const uint32_t colour = rng.next();
         const std::vector<uint32_t> dst = rastertest::RandomTexels(rng, n);
@@ -51,7 +53,8 @@ TEST(SimdKernels, SolidSpansAndTintsMatchTheScalarKernels) {
         for (int i = 0; i < n; ++i) ASSERT_EQ(a[size_t(i)] & 0xFFFFFF, b[size_t(i)] & 0xFFFFFF) << n << " at " << i;
 
         const std::vector<uint32_t> tex = rastertest::RandomTexels(rng, n);
-        for (auto alpha : {r::Shader::TintAlpha::Texture, r::Shader::TintAlpha::Modulate, r::Shader::TintAlpha::Constant}) {
+        for (auto alpha :
+             {r::Shader::TintAlpha::Texture, r::Shader::TintAlpha::Modulate, r::Shader::TintAlpha::Constant}) {
             std::vector<uint32_t> x(tex.size()), y(tex.size());
             r::TintKernel(alpha, tex.data(), colour, x.data(), n);
             r::TintKernelScalar(alpha, tex.data(), colour, y.data(), n);

@@ -47,24 +47,41 @@ r::DrawState StateOf(const StageCase& c) {
 TEST(Stage, EveryOperationAndArgument) {
     TestTexture tex(1, 1, Format::A8R8G8B8, {kTexel});
     const StageCase cases[] = {
-        {"select texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, 0xC04020, 0x80},
-        {"select diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, 0xFF8000, 0x40},
-        {"current is diffuse", D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, 0xFF8000, 0x40},
-        {"select tfactor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, 0x204080, 0xC0},
-        {"select specular", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_TEXTURE, 0x102030, 0x00},
-        {"select arg2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG2, D3DTA_TFACTOR, D3DTA_DIFFUSE, 0x204080, 0x40},
-        {"modulate texture, diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC02000, 0x20},
-        {"modulate texture, tfactor", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0x181010, 0x60},
-        {"modulate tfactor, current", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_CURRENT, 0x202000, 0x30},
-        {"modulate colour, select alpha", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC02000, 0x40},
-        {"modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF4000, 0x40},
-        {"modulate4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF8100, 0x81},
+        {"select texture", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+         D3DTA_CURRENT, 0xC04020, 0x80},
+        {"select diffuse", D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+         D3DTA_TEXTURE, 0xFF8000, 0x40},
+        {"current is diffuse", D3DTOP_SELECTARG1, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_CURRENT,
+         D3DTA_TEXTURE, 0xFF8000, 0x40},
+        {"select tfactor", D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+         D3DTA_TEXTURE, 0x204080, 0xC0},
+        {"select specular", D3DTOP_SELECTARG1, D3DTA_SPECULAR, D3DTA_TEXTURE, D3DTOP_SELECTARG1, D3DTA_SPECULAR,
+         D3DTA_TEXTURE, 0x102030, 0x00},
+        {"select arg2", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG2, D3DTA_TFACTOR,
+         D3DTA_DIFFUSE, 0x204080, 0x40},
+        {"modulate texture, diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_DIFFUSE, 0xC02000, 0x20},
+        {"modulate texture, tfactor", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TEXTURE,
+         D3DTA_TFACTOR, 0x181010, 0x60},
+        {"modulate tfactor, current", D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_CURRENT, D3DTOP_MODULATE, D3DTA_TFACTOR,
+         D3DTA_CURRENT, 0x202000, 0x30},
+        {"modulate colour, select alpha", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2,
+         D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xC02000, 0x40},
+        {"modulate2x", D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         0xFF4000, 0x40},
+        {"modulate4x", D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE4X, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         0xFF8100, 0x81},
         {"add", D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFFC020, 0xC0},
-        {"add signed", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, 0xFF4000, 0x40},
-        {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0x3FBFDF, 0x7F},
-        {"alpha replicate", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_TEXTURE, 0x804000, 0x40},
-        {"disable: diffuse, alpha too", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xFF8000, 0x40},
-        {"alpha disable: diffuse alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_TFACTOR, 0xC04020, 0x40},
+        {"add signed", D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE,
+         0xFF4000, 0x40},
+        {"complement", D3DTOP_SELECTARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_DIFFUSE, 0x3FBFDF, 0x7F},
+        {"alpha replicate", D3DTOP_MODULATE, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+         D3DTA_DIFFUSE, D3DTA_TEXTURE, 0x804000, 0x40},
+        {"disable: diffuse, alpha too", D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+         D3DTA_TFACTOR, 0xFF8000, 0x40},
+        {"alpha disable: diffuse alpha", D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_DISABLE, D3DTA_TEXTURE,
+         D3DTA_TFACTOR, 0xC04020, 0x40},
     };
     for (int general = 0; general < 2; ++general) {
         r::SetForceGeneral(general);
@@ -73,7 +90,8 @@ TEST(Stage, EveryOperationAndArgument) {
         }
     }
     r::SetForceGeneral(false);
-    EXPECT_EQ(DrawStage(r::DrawState{}, tex.view()), 0x80C02000u) << "defaults: MODULATE(TEXTURE, CURRENT), SELECTARG1(TEXTURE)";
+    EXPECT_EQ(DrawStage(r::DrawState{}, tex.view()), 0x80C02000u)
+        << "defaults: MODULATE(TEXTURE, CURRENT), SELECTARG1(TEXTURE)";
 }
 
 TEST(Stage, WithoutATextureOpsReadingItSelectCurrent) {
@@ -81,14 +99,20 @@ TEST(Stage, WithoutATextureOpsReadingItSelectCurrent) {
     SurfaceView noBits = *tex.view();
     noBits.bits = nullptr;
     const StageCase cases[] = {
-        {"defaults give the diffuse colour", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, 0xFF8000, 0x40},
-        {"modulate texture, tfactor gives diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_TFACTOR, D3DTA_TEXTURE, 0xFF8000, 0x40},
-        {"per channel: alpha without texture stays", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1, D3DTA_TFACTOR, D3DTA_TEXTURE, 0xFF8000, 0xC0},
-        {"select arg2 does not read the texture", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x204080, 0x30},
+        {"defaults give the diffuse colour", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1,
+         D3DTA_TEXTURE, D3DTA_CURRENT, 0xFF8000, 0x40},
+        {"modulate texture, tfactor gives diffuse", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE,
+         D3DTA_TFACTOR, D3DTA_TEXTURE, 0xFF8000, 0x40},
+        {"per channel: alpha without texture stays", D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_SELECTARG1,
+         D3DTA_TFACTOR, D3DTA_TEXTURE, 0xFF8000, 0xC0},
+        {"select arg2 does not read the texture", D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTOP_MODULATE,
+         D3DTA_DIFFUSE, D3DTA_TFACTOR, 0x204080, 0x30},
     };
-    for (const SurfaceView* none : {static_cast<const SurfaceView*>(nullptr), static_cast<const SurfaceView*>(&noBits)}) {
+    for (const SurfaceView* none :
+         {static_cast<const SurfaceView*>(nullptr), static_cast<const SurfaceView*>(&noBits)}) {
         for (const StageCase& c : cases) {
-            EXPECT_EQ(DrawStage(StateOf(c), none), c.alpha << 24 | c.rgb) << c.name << (none ? " (no bits)" : " (null)");
+            EXPECT_EQ(DrawStage(StateOf(c), none), c.alpha << 24 | c.rgb)
+                << c.name << (none ? " (no bits)" : " (null)");
         }
     }
 }
@@ -159,11 +183,16 @@ TEST(Blend, FactorsFollowTheFrameBufferRule) {
     const uint32_t sources[] = {0x80FF4020, 0x00FFFFFF, 0xFF123456, 0x33808080, 0xC0F0E0D0};
     const uint32_t dests[] = {0xFF2060A0, 0xFFFFFFFF, 0xFF000000, 0xFF7F8081};
     const std::pair<DWORD, DWORD> factors[] = {
-        {D3DBLEND_ONE, D3DBLEND_ZERO},         {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
-        {D3DBLEND_ONE, D3DBLEND_ONE},          {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
-        {D3DBLEND_ZERO, D3DBLEND_ONE},         {D3DBLEND_ZERO, D3DBLEND_ZERO},
-        {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA}, {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA},
-        {D3DBLEND_SRCALPHA, D3DBLEND_DESTALPHA}, {D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR},
+        {D3DBLEND_ONE, D3DBLEND_ZERO},
+        {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+        {D3DBLEND_ONE, D3DBLEND_ONE},
+        {D3DBLEND_SRCALPHA, D3DBLEND_ONE},
+        {D3DBLEND_ZERO, D3DBLEND_ONE},
+        {D3DBLEND_ZERO, D3DBLEND_ZERO},
+        {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA},
+        {D3DBLEND_ONE, D3DBLEND_INVSRCALPHA},
+        {D3DBLEND_SRCALPHA, D3DBLEND_DESTALPHA},
+        {D3DBLEND_DESTCOLOR, D3DBLEND_SRCCOLOR},
     };
     for (Format f : {Format::X8R8G8B8, Format::R5G6B5}) {
         for (int general = 0; general < 2; ++general) {
@@ -188,7 +217,8 @@ TEST(Blend, FactorsFollowTheFrameBufferRule) {
                             const double sc = ((src >> shift) & 255) / 255.0, sa = (src >> 24) / 255.0;
                             // Read d/(2^n - 1): the stored value, re-quantised to the target's bits.
                             const double dc = std::round(((stored >> shift) & 255) / 255.0 * top) / top;
-                            const double o = std::clamp(sc * Factor(sf, sc, sa, dc, 1) + dc * Factor(df, sc, sa, dc, 1), 0.0, 1.0);
+                            const double o =
+                                std::clamp(sc * Factor(sf, sc, sa, dc, 1) + dc * Factor(df, sc, sa, dc, 1), 0.0, 1.0);
                             const double want = std::round(o * top);
                             const double have = std::round(((got >> shift) & 255) / 255.0 * top);
                             // Exact to within the rounding of 8-bit intermediates: one step at 8 bits; at 5/6 bits

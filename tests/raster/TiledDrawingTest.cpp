@@ -3,6 +3,8 @@
 // paths and the general path; and a full list flushes itself without losing order.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "raster/CommandList.h"
 #include "raster/RandomScene.h"
 #include "raster/ThreadPool.h"
@@ -90,6 +92,53 @@ TEST(TiledDrawing, FullListsFlushAndKeepTheOrder) {
     list.Draw(tiled.view, s, D3DPT_TRIANGLESTRIP, q, 4);
     list.Flush();
     EXPECT_EQ(FirstDifference(once, tiled), "");
+    r::SetThreadCount(0);
+}
+
+// Lines with an endpoint far outside (beyond 1e17) are walked at a precision of
+// their own; the walk must still stay on the line, inside the bounds the tiles are
+// binned by, so that tiles and threads draw what one call at once draws. Each row:
+// the drawn pixels all lie on y = x + offset, and there are this many.
+TEST(TiledDrawing, LinesFromFarOutsideDrawTheSamePixelsInTiles) {
+    const struct {
+        D3DPRIMITIVETYPE type;
+        std::vector<D3DTLVERTEX> v;
+        int offset, pixels;
+    } rows[] = {
+        // Below the target: nothing to draw.
+        {D3DPT_LINELIST, {V(9.97e17f, 9.97e17f), V(37.09f, 48.56f)}, 0, 0},
+        // Right of the target, from y = 1.8e31: nothing to draw.
+        {D3DPT_LINESTRIP, {V(245.9375f, 134.1875f), V(1.68218935e19f, 1.78598806e31f), V(240, -0.0625f)}, 0, 0},
+        // Slope 1 through the target: (10, 5) .. (44, 39).
+        {D3DPT_LINELIST, {V(1e17f, 1e17f), V(10.5f, 5.25f)}, -5, 35},
+        {D3DPT_LINELIST, {V(10.5f, 5.25f), V(-1e17f, -1e17f)}, -5, 7},  // (11, 6) .. (5, 0)
+    };
+    const int W = 48, H = 40;
+    r::CommandList list;
+    for (const auto& row : rows) {
+        for (bool general : {false, true}) {
+            r::SetForceGeneral(general);
+            Canvas once(W, H);
+            r::DrawPrimitive(once.view, Untextured(), row.type, row.v.data(), row.v.size());
+            int drawn = 0;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (once.at(x, y) != 0xFF000000u) {
+                        ++drawn;
+                        EXPECT_EQ(y, x + row.offset) << "stray pixel " << x << "," << y;
+                    }
+            EXPECT_EQ(drawn, row.pixels) << row.v[1].sx << (general ? ", general" : ", fast");
+            for (int threads : {1, 8}) {
+                r::SetThreadCount(threads);
+                Canvas tiled(W, H);
+                list.Draw(tiled.view, Untextured(), row.type, row.v.data(), row.v.size());
+                list.Flush();
+                EXPECT_EQ(FirstDifference(once, tiled), "")
+                    << row.v[1].sx << ", " << threads << " threads" << (general ? ", general" : ", fast");
+            }
+        }
+    }
+    r::SetForceGeneral(false);
     r::SetThreadCount(0);
 }
 

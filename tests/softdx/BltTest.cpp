@@ -6,7 +6,9 @@
 
 namespace {
 
-constexpr uint32_t Pattern(int x, int y) { return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x5A; }
+constexpr uint32_t Pattern(int x, int y) {
+    return 0xFF000000u | uint32_t(x) << 16 | uint32_t(y) << 8 | 0x5A;
+}
 
 class PresentTest : public PlatformTest {
 protected:
@@ -143,7 +145,8 @@ TEST_F(PlatformTest, FlipShowsTheBackBufferInExclusiveModeOnly) {
 
 TEST_F(PlatformTest, FlipChainNeedsExclusiveMode) {
     OpenWindowed();
-    DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
+    DDSURFACEDESC2 desc =
+        Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
     desc.dwBackBufferCount = 1;
     IDirectDrawSurface4* chain = nullptr;
     EXPECT_EQ(Create(desc, &chain), DDERR_NOEXCLUSIVEMODE);

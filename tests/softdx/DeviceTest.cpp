@@ -42,7 +42,6 @@ TEST_F(DeviceTest, DevicesTheAdapterAndTargetAllow) {
     EXPECT_EQ(made, nullptr);
     ASSERT_EQ(d3d->CreateDevice(IID_IDirect3DMMXDevice, rt, &made, nullptr), D3D_OK);
     EXPECT_EQ(made->Release(), 0u);
-
 }
 
 // A flip chain's surfaces are render targets only if the chain was made with
@@ -160,9 +159,12 @@ TEST_F(DeviceTest, EnumTextureFormatsFollowsTheAdapterUntilCancelled) {
 }
 
 TEST_F(DeviceTest, DefaultAdapterListsTheFormatsInItsOrder) {
-    const DDPIXELFORMAT expected[] = {
-        PixelFormat(DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0), PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000),
-        kArgb4444, kRgb565, PixelFormat(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0), kArgb8888};
+    const DDPIXELFORMAT expected[] = {PixelFormat(DDPF_RGB, 16, 0x7C00, 0x03E0, 0x001F, 0),
+                                      PixelFormat(DDPF_RGB | DDPF_ALPHAPIXELS, 16, 0x7C00, 0x03E0, 0x001F, 0x8000),
+                                      kArgb4444,
+                                      kRgb565,
+                                      PixelFormat(DDPF_RGB, 32, 0xFF0000, 0xFF00, 0xFF, 0),
+                                      kArgb8888};
     const auto& list = softdx::DefaultAdapter().textureFormats;
     ASSERT_EQ(list.size(), std::size(expected));
     for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(std::memcmp(&list[i], &expected[i], sizeof expected[i]), 0) << i;
@@ -171,12 +173,18 @@ TEST_F(DeviceTest, DefaultAdapterListsTheFormatsInItsOrder) {
 TEST_F(DeviceTest, NewDeviceStates) {
     SetUpDevice();
     const std::pair<D3DRENDERSTATETYPE, DWORD> render[] = {
-        {D3DRENDERSTATE_ZENABLE, FALSE},          {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW},
-        {D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD}, {D3DRENDERSTATE_ALPHABLENDENABLE, FALSE},
-        {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE},  {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO},
-        {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE}, {D3DRENDERSTATE_LASTPIXEL, TRUE},
-        {D3DRENDERSTATE_SPECULARENABLE, FALSE},   {D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFF},
-        {D3DRENDERSTATE_ZWRITEENABLE, TRUE},      {D3DRENDERSTATE_DITHERENABLE, FALSE},
+        {D3DRENDERSTATE_ZENABLE, FALSE},
+        {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW},
+        {D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD},
+        {D3DRENDERSTATE_ALPHABLENDENABLE, FALSE},
+        {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE},
+        {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO},
+        {D3DRENDERSTATE_TEXTUREMAPBLEND, D3DTBLEND_MODULATE},
+        {D3DRENDERSTATE_LASTPIXEL, TRUE},
+        {D3DRENDERSTATE_SPECULARENABLE, FALSE},
+        {D3DRENDERSTATE_TEXTUREFACTOR, 0xFFFFFFFF},
+        {D3DRENDERSTATE_ZWRITEENABLE, TRUE},
+        {D3DRENDERSTATE_DITHERENABLE, FALSE},
     };
     for (auto [state, value] : render) {
         DWORD got = 0xDEAD;
@@ -187,10 +195,10 @@ TEST_F(DeviceTest, NewDeviceStates) {
         DWORD stage;
         D3DTEXTURESTAGESTATETYPE state;
         DWORD value;
-    } stages[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE},   {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
-                  {0, D3DTSS_COLORARG2, D3DTA_CURRENT},   {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
-                  {0, D3DTSS_MAGFILTER, D3DTFG_POINT},    {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
-                  {1, D3DTSS_COLOROP, D3DTOP_DISABLE},    {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    } stages[] = {{0, D3DTSS_COLOROP, D3DTOP_MODULATE}, {0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+                  {0, D3DTSS_COLORARG2, D3DTA_CURRENT}, {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                  {0, D3DTSS_MAGFILTER, D3DTFG_POINT},  {0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP},
+                  {1, D3DTSS_COLOROP, D3DTOP_DISABLE},  {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
                   {1, D3DTSS_TEXCOORDINDEX, 1}};
     for (const auto& s : stages) {
         DWORD got = 0xDEAD;
@@ -212,14 +220,20 @@ TEST_F(DeviceTest, LegacyTextureMapBlendRewritesStageZeroAlpha) {
     enum Action { Bind, BindAlpha, Unbind, SetAlphaOp1, SameColorOp, Blend };
     const struct {
         Action action;
-        DWORD value;        // for Blend: the TEXTUREMAPBLEND value
-        DWORD alphaOp;      // stage 0 ALPHAOP afterwards
+        DWORD value;    // for Blend: the TEXTUREMAPBLEND value
+        DWORD alphaOp;  // stage 0 ALPHAOP afterwards
     } steps[] = {
-        {Bind, 0, D3DTOP_SELECTARG2},      {BindAlpha, 0, D3DTOP_SELECTARG1},  {Unbind, 0, D3DTOP_SELECTARG2},
-        {SameColorOp, 0, D3DTOP_SELECTARG2}, {Bind, 0, D3DTOP_SELECTARG2},  // rewriting a value keeps legacy mode
-        {SetAlphaOp1, 0, D3DTOP_SELECTARG1}, {Bind, 0, D3DTOP_SELECTARG1},  // a change ends it
-        {Blend, D3DTBLEND_MODULATE, D3DTOP_SELECTARG1}, {Bind, 0, D3DTOP_SELECTARG1},  // same value: still ended
-        {Blend, D3DTBLEND_MODULATEALPHA, D3DTOP_MODULATE}, {Blend, D3DTBLEND_MODULATE, D3DTOP_SELECTARG2},
+        {Bind, 0, D3DTOP_SELECTARG2},
+        {BindAlpha, 0, D3DTOP_SELECTARG1},
+        {Unbind, 0, D3DTOP_SELECTARG2},
+        {SameColorOp, 0, D3DTOP_SELECTARG2},
+        {Bind, 0, D3DTOP_SELECTARG2},  // rewriting a value keeps legacy mode
+        {SetAlphaOp1, 0, D3DTOP_SELECTARG1},
+        {Bind, 0, D3DTOP_SELECTARG1},  // a change ends it
+        {Blend, D3DTBLEND_MODULATE, D3DTOP_SELECTARG1},
+        {Bind, 0, D3DTOP_SELECTARG1},  // same value: still ended
+        {Blend, D3DTBLEND_MODULATEALPHA, D3DTOP_MODULATE},
+        {Blend, D3DTBLEND_MODULATE, D3DTOP_SELECTARG2},
         {BindAlpha, 0, D3DTOP_SELECTARG1},
     };
     int n = 0;
@@ -319,7 +333,8 @@ TEST_F(DeviceTest, Clear2FillsItsRectanglesInsideTheViewport) {
     D3DRECT rects[2] = {{{0}, {0}, {200}, {100}}, {{150}, {0}, {160}, {10}}};
     ASSERT_EQ(viewport->Clear2(2, rects, D3DCLEAR_TARGET, 0x80FF0000, 0.0f, 0), D3D_OK);
     softdx::Frame frame = softdx::CaptureSurface(target);
-    for (auto [x, y] : {std::pair{10, 20}, {109, 69}, {50, 40}}) EXPECT_EQ(frame.at(x, y), 0xFFFF0000u) << x << "," << y;
+    for (auto [x, y] : {std::pair{10, 20}, {109, 69}, {50, 40}})
+        EXPECT_EQ(frame.at(x, y), 0xFFFF0000u) << x << "," << y;
     for (auto [x, y] : {std::pair{9, 20}, {110, 69}, {50, 19}, {50, 70}, {155, 5}})
         EXPECT_EQ(frame.at(x, y), 0xFF000000u) << "outside the viewport at " << x << "," << y;
     EXPECT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), MAKE_DDHRESULT(2070))

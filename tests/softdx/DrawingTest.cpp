@@ -58,8 +58,12 @@ protected:
     IDirect3DViewport3* viewport = nullptr;
 };
 
-uint32_t Red(int, int) { return 0xFFFF0000u; }
-uint32_t Blue(int, int) { return 0xFF0000FFu; }
+uint32_t Red(int, int) {
+    return 0xFFFF0000u;
+}
+uint32_t Blue(int, int) {
+    return 0xFF0000FFu;
+}
 
 TEST_P(DrawingTest, SkippingPixelsAcceptsEveryCallAndDrawsNothing) {
     SetUpDevice();

@@ -39,8 +39,8 @@ protected:
         return s;
     }
     IDirectDrawSurface4* FlipChain(DWORD extraCaps = DDSCAPS_3DDEVICE) {
-        DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
-                                   DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | extraCaps);
+        DDSURFACEDESC2 desc =
+            Desc(DDSD_CAPS | DDSD_BACKBUFFERCOUNT, DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | extraCaps);
         desc.dwBackBufferCount = 1;
         IDirectDrawSurface4* s = nullptr;
         EXPECT_EQ(Create(desc, &s), DD_OK);
@@ -52,8 +52,8 @@ protected:
         return s;
     }
     IDirectDrawSurface4* Texture(int width, int height, const DDPIXELFORMAT& format) {
-        DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, width,
-                                   height);
+        DDSURFACEDESC2 desc =
+            Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE, width, height);
         desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
         desc.ddpfPixelFormat = format;
         IDirectDrawSurface4* s = nullptr;

@@ -62,7 +62,8 @@ TEST_F(PlatformTest, DisplayModeReportsItsDepth) {
     struct {
         int bits;
         DWORD flags, red, alpha;
-    } const modes[] = {{32, DDPF_RGB, 0xFF0000, 0}, {16, DDPF_RGB, 0xF800, 0}, {8, DDPF_RGB | DDPF_PALETTEINDEXED8, 0, 0}};
+    } const modes[] = {
+        {32, DDPF_RGB, 0xFF0000, 0}, {16, DDPF_RGB, 0xF800, 0}, {8, DDPF_RGB | DDPF_PALETTEINDEXED8, 0, 0}};
     for (const auto& m : modes) {
         SCOPED_TRACE(m.bits);
         Boot({800, 600, m.bits});
@@ -146,7 +147,8 @@ TEST_F(PlatformTest, RefusedDescriptionsCreateNothing) {
     ASSERT_EQ(dd4->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
     DDSURFACEDESC2 badSize = Desc(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE);
     badSize.dwSize = 100;
-    DDSURFACEDESC2 managedVideo = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY, 8, 8);
+    DDSURFACEDESC2 managedVideo =
+        Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_TEXTURE | DDSCAPS_VIDEOMEMORY, 8, 8);
     managedVideo.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
     struct {
         const char* name;

@@ -72,13 +72,15 @@ TEST_F(TraceTest, RecordsTheArgumentsOfDrawingCalls) {
     EXPECT_EQ(t[0].text(),
               "IDirect3DViewport3::SetViewport2(dwSize=44, dwX=0, dwY=0, dwWidth=64, dwHeight=32, dvClipX=-1, "
               "dvClipY=1, dvClipWidth=2, dvClipHeight=2, dvMinZ=0, dvMaxZ=1) = 0");
-    EXPECT_EQ(t[1].text(), "IDirect3DViewport3::Clear2(count=1, x1=1, y1=2, x2=30, y2=40, flags=1, color=4279246896, "
-                           "z=0, stencil=0) = 0");
+    EXPECT_EQ(t[1].text(),
+              "IDirect3DViewport3::Clear2(count=1, x1=1, y1=2, x2=30, y2=40, flags=1, color=4279246896, "
+              "z=0, stencil=0) = 0");
     EXPECT_EQ(t[2].text(), "IDirect3DDevice3::SetRenderState(state=27, value=1) = 0");
     EXPECT_EQ(t[3].text(), "IDirect3DDevice3::SetTextureStageState(stage=0, state=17, value=2) = 0");
     EXPECT_EQ(t[5].text(), "IDirect3DDevice3::DrawPrimitive(type=5, fvf=452, count=4, flags=17) = 0");
-    EXPECT_EQ(t[6].text(), "IDirectDrawSurface4::Blt(dest.left=100, dest.top=50, dest.right=164, dest.bottom=82, "
-                           "source=1, flags=16777216) = 0");
+    EXPECT_EQ(t[6].text(),
+              "IDirectDrawSurface4::Blt(dest.left=100, dest.top=50, dest.right=164, dest.bottom=82, "
+              "source=1, flags=16777216) = 0");
     EXPECT_EQ(t[6].object, "primary");
 }
 

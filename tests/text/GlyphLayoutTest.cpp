@@ -36,7 +36,10 @@ TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
         {"ASCII", "AB", {0x41, 0x42}},
         {"double-byte", "\xB0\xA1x", {0xB0A1, 'x'}},
         {"a lone lead byte at the end is '#'", "A\xB0", {0x41, 0x23}},
-        {"0x80 is a byte of its own here", "\x80" "A", {0x80, 0x41}},
+        {"0x80 is a byte of its own here",
+         "\x80"
+         "A",
+         {0x80, 0x41}},
         {"0x81 leads", "\x81\x40", {0x8140}},
         {"empty", "", {}},
     };
@@ -65,9 +68,9 @@ struct LayoutCase {
     const char* label;
     int32_t pixelSize;
     float scale;
-    float quadSize;    // width and height of every quad
-    float topOffset;   // quad top minus y
-    float penDouble;   // advance after a double-byte character
+    float quadSize;   // width and height of every quad
+    float topOffset;  // quad top minus y
+    float penDouble;  // advance after a double-byte character
 };
 
 TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
@@ -91,7 +94,10 @@ TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
         ASSERT_NE(renderer->cache, nullptr);
 
         auto local = std::make_unique<LocalRun>();
-        LayoutGlyphs(*renderer, local->run, 10.0f, 20.0f, "A\xB0\xA1" "B", c.scale);
+        LayoutGlyphs(*renderer, local->run, 10.0f, 20.0f,
+                     "A\xB0\xA1"
+                     "B",
+                     c.scale);
         ASSERT_EQ(local->count, 3) << c.label;
         const float x[3] = {10.0f, 10.0f + c.penDouble / 2, 10.0f + c.penDouble * 1.5f};
         for (int i = 0; i < 3; ++i) {

@@ -9,7 +9,9 @@
 
 namespace {
 
-std::vector<std::string> Lines() { return {LineList.lines.begin(), LineList.lines.begin() + LineList.count}; }
+std::vector<std::string> Lines() {
+    return {LineList.lines.begin(), LineList.lines.begin() + LineList.count};
+}
 
 const std::string kHan = "\xB0\xA1";  // one double-byte character
 
@@ -24,10 +26,20 @@ struct WrapCase {
 TEST(WrapText, LinesAndHeight) {
     const std::string forty(40, 'a');
     const WrapCase cases[] = {
-        {"forty bytes in 16-byte lines", forty, 100, 12, 3, {forty.substr(0, 16), forty.substr(16, 16), forty.substr(32)},
+        {"forty bytes in 16-byte lines",
+         forty,
+         100,
+         12,
+         3,
+         {forty.substr(0, 16), forty.substr(16, 16), forty.substr(32)},
          3 * 12 + 2 * 3},
-        {"a double-byte character is never split", "ab" + kHan + kHan + kHan, 30, 12, 0,
-         {"ab" + kHan, kHan + kHan}, 24},
+        {"a double-byte character is never split",
+         "ab" + kHan + kHan + kHan,
+         30,
+         12,
+         0,
+         {"ab" + kHan, kHan + kHan},
+         24},
         {"double-byte characters filling lines exactly", kHan + kHan + kHan, 24, 12, 1, {kHan + kHan, kHan}, 25},
         {"empty line between two line feeds", "one\n\ntwo", 200, 12, 2, {"one", "", "two"}, 3 * 12 + 2 * 2},
         {"a trailing line feed adds no line", "one\n", 200, 12, 2, {"one"}, 12},
@@ -53,8 +65,12 @@ TEST(WrapText, TooNarrowOrTooSmallKeepsThePreviousLines) {
         const char* label;
         int32_t width, size;
     } cases[] = {
-        {"width 11 at size 12 holds one byte", 11, 12}, {"zero width", 0, 12},     {"negative width", -100, 12},
-        {"size 1", 100, 1},                              {"size 0", 100, 0},       {"negative size", 100, -12},
+        {"width 11 at size 12 holds one byte", 11, 12},
+        {"zero width", 0, 12},
+        {"negative width", -100, 12},
+        {"size 1", 100, 1},
+        {"size 0", 100, 0},
+        {"negative size", 100, -12},
         {"most negative size", 100, INT32_MIN},
     };
     for (const auto& c : cases) {

@@ -19,7 +19,9 @@ struct ParseCase {
     std::vector<int32_t> positions;  // without the -1 that ends them
 };
 
-std::vector<int32_t> Codes() { return {ControlTable.codes, ControlTable.codes + ControlTable.controlCount}; }
+std::vector<int32_t> Codes() {
+    return {ControlTable.codes, ControlTable.codes + ControlTable.controlCount};
+}
 std::vector<int32_t> Positions() {
     return {ControlTable.positions, ControlTable.positions + ControlTable.controlCount};
 }

@@ -94,8 +94,8 @@ TEST(ReadSheetSpanAndCell, AgreeWithSinglePixelReadsAcrossEdges) {
     for (int bits : {1, 4}) {
         const auto path = dir.File("span" + std::to_string(bits) + ".bmp");
         ASSERT_TRUE(fixture::Write(path, fixture::Sheet(40, 5, bits, [&](int x, int y) {
-            return bits == 1 ? pattern(x, y) % 2 : pattern(x, y);
-        })));
+                                       return bits == 1 ? pattern(x, y) % 2 : pattern(x, y);
+                                   })));
         GlyphSheet sheet;
         ASSERT_EQ(OpenSheet(sheet, path.c_str()), 0);
         for (int y = -1; y <= 5; ++y) {

@@ -87,9 +87,7 @@ TEST_F(TextTest, Size13DrawsThe12PixelFontOneLowerWithA13PixelPen) {
 TEST_F(TextTest, SizesPickTheFontAndScale) {
     // The glyph's ink at its font's own size, then at each size: inside the
     // drawn cell and as wide as the scaled ink (within the rounding of a pixel).
-    auto inkAt = [&](int size) {
-        return InkOf(DrawFrame([&] { display->DrawText(50, 60, kZhong, kWhite, size); }));
-    };
+    auto inkAt = [&](int size) { return InkOf(DrawFrame([&] { display->DrawText(50, 60, kZhong, kWhite, size); })); };
     const InkBox base12 = inkAt(12), base16 = inkAt(16);
     ASSERT_FALSE(base12.empty());
     ASSERT_FALSE(base16.empty());
@@ -191,8 +189,8 @@ TEST_F(TextTest, CentredBoxPlacesItsLines) {
     // offset (100 + 4 - 40) / 2 = 32; an 8-byte line is indented (200 - 64) / 2.
     int32_t result = 0;
     const auto box = DrawFrame([&] {
-        result = display->DrawTextBox(100, 50, 200, 100, "line one\nline two", 16, 4, kWhite,
-                                      ALIGN_HCENTER | ALIGN_VCENTER);
+        result =
+            display->DrawTextBox(100, 50, 200, 100, "line one\nline two", 16, 4, kWhite, ALIGN_HCENTER | ALIGN_VCENTER);
     });
     EXPECT_EQ(result, 32 + 2 * 20);
     const auto placed = DrawFrame([&] {
@@ -251,7 +249,8 @@ TEST_F(TextTest, MarkedBoxDrawsEachRunInItsColour) {
     display->SetTextColor(0, green);
     display->SetTextColor(2, red);
     int32_t result = 0;
-    const auto marked = DrawFrame([&] { result = display->DrawMarkedTextBox(30, 40, 400, 100, "Hi ~C2red~C0 back", 12, 3, 0); });
+    const auto marked =
+        DrawFrame([&] { result = display->DrawMarkedTextBox(30, 40, 400, 100, "Hi ~C2red~C0 back", 12, 3, 0); });
     EXPECT_EQ(result, 12 + 3);
     const auto placed = DrawFrame([&] {
         display->DrawText(30, 40, "Hi ", green, 12);
@@ -270,7 +269,9 @@ TEST_F(TextTest, MarkedBoxDrawsEachRunInItsColour) {
 
 TEST_F(TextTest, MarkedTextKeepsACharacterWhoseSecondByteIsATilde) {
     // 0x81 0x7E is one character; the "C1" after it is text, not a colour control.
-    const char text[] = "\x81\x7E" "C1ab";
+    const char text[] =
+        "\x81\x7E"
+        "C1ab";
     const SheetGlyph glyph = ReadGlyph("res/GBK16.bmp", 16, 0x817E);
     ASSERT_EQ(glyph.pixels.size(), 256u);
     ASSERT_NE(std::count(glyph.pixels.begin(), glyph.pixels.end(), 1), 0) << "the sheet draws the character";
@@ -326,8 +327,7 @@ TEST_F(TextTest, MarkedLeadBytesBeforeLineFeedsStayInsideTheBuffer) {
     std::string text;
     for (int i = 0; i < 600; ++i) text += "\xB0\n";
     int32_t result = 0;
-    const auto frame =
-        DrawFrame([&] { result = display->DrawMarkedTextBox(0, 0, 640, 480, text.c_str(), 12, 0, 0); });
+    const auto frame = DrawFrame([&] { result = display->DrawMarkedTextBox(0, 0, 640, 480, text.c_str(), 12, 0, 0); });
     EXPECT_EQ(result, 10 * 12) << "999 bytes in lines of at most 106";
     EXPECT_GT(InkCount(frame), 0);
 }
@@ -418,8 +418,8 @@ TEST_F(TextTest, AFailedGlyphUploadIsTriedAgainByTheNextDraw) {
         for (int y = 10; y < 22; ++y)
             for (int x = 22; x < 34; ++x) wrong += failed.at(x, y) != want.at(x, y);
         EXPECT_EQ(wrong, 0) << fault.method << ": the next glyph uploads";
-        EXPECT_TRUE(SameFrame(DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); }), want,
-                              fault.method))
+        EXPECT_TRUE(
+            SameFrame(DrawFrame([&] { display->DrawText(10, 10, text.c_str(), kWhite, 12); }), want, fault.method))
             << "the next draw uploads the glyph again";
 
         int locked = 0;
@@ -521,9 +521,8 @@ TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
 
     // Without the 4-bit-alpha format the atlases fall back to 32 bits.
     softdx::Adapter adapter = softdx::DefaultAdapter();
-    std::erase_if(adapter.textureFormats, [](const DDPIXELFORMAT& f) {
-        return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000;
-    });
+    std::erase_if(adapter.textureFormats,
+                  [](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000; });
     Boot(&adapter);
     ASSERT_NE(TextureTable.Find(GlyphCaches[0].handle), nullptr);
     EXPECT_EQ(TextureTable.Find(GlyphCaches[0].handle)->format, IMAGE_ARGB8888);

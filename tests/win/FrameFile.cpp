@@ -7,10 +7,18 @@
 
 namespace {
 
-void Put16(uint8_t* at, uint32_t v) { at[0] = uint8_t(v), at[1] = uint8_t(v >> 8); }
-void Put32(uint8_t* at, uint32_t v) { Put16(at, v), Put16(at + 2, v >> 16); }
-uint32_t Get16(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
-uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
+void Put16(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v), at[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+    Put16(at, v), Put16(at + 2, v >> 16);
+}
+uint32_t Get16(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8;
+}
+uint32_t Get32(const uint8_t* at) {
+    return Get16(at) | Get16(at + 2) << 16;
+}
 
 constexpr size_t kHeaderSize = 54;
 

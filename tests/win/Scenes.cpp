@@ -15,8 +15,7 @@ namespace {
 // Rows of pixel words in an Image, whatever its format.
 void PutPixel(Image* image, int x, int y, uint32_t word) {
     uint8_t* row = image->pixels() + size_t(y) * size_t(image->pitch);
-    if (image->format == IMAGE_ARGB8888)
-        std::memcpy(row + size_t(x) * 4, &word, 4);
+    if (image->format == IMAGE_ARGB8888) std::memcpy(row + size_t(x) * 4, &word, 4);
     else {
         uint16_t half = uint16_t(word);
         std::memcpy(row + size_t(x) * 2, &half, 2);
@@ -53,7 +52,9 @@ Image* MakeCard(const ImageFunctions& images, int width, int height, ImageFormat
         for (int x = 0; x < width; ++x) {
             uint32_t argb = CardPixel(x, y, width, height);
             PutPixel(image, x, y,
-                     format == IMAGE_ARGB1555 ? To1555(argb) : format == IMAGE_ARGB4444 ? To4444(argb) : argb);
+                     format == IMAGE_ARGB1555   ? To1555(argb)
+                     : format == IMAGE_ARGB4444 ? To4444(argb)
+                                                : argb);
         }
     return image;
 }
@@ -110,9 +111,9 @@ void ClearAlpha(IDisplay& display, const ImageFunctions&) {
 void FillRects(IDisplay& display, const ImageFunctions&) {
     Frame(display, 0xFF202020, [&] {
         display.FillRect(10, 10, 100, 50, 0xFFFF0000);
-        display.FillRect(120, 10, 1, 1, 0xFFFFFFFF);    // one pixel
-        display.FillRect(130, 10, 0, 20, 0xFFFFFFFF);   // degenerate: nothing
-        display.FillRect(140, 10, 20, 0, 0xFFFFFFFF);   // degenerate: nothing
+        display.FillRect(120, 10, 1, 1, 0xFFFFFFFF);   // one pixel
+        display.FillRect(130, 10, 0, 20, 0xFFFFFFFF);  // degenerate: nothing
+        display.FillRect(140, 10, 20, 0, 0xFFFFFFFF);  // degenerate: nothing
         display.FillRect(10, 70, 300, 40, 0xFF00FF00);
         display.FillRect(630, 470, 20, 20, 0xFF00FFFF);  // past the right and bottom edges
         display.FillRect(-10, 400, 30, 30, 0xFFFFFF00);  // past the left edge
@@ -139,7 +140,8 @@ void Points(IDisplay& display, const ImageFunctions&) {
     Frame(display, 0xFF000000, [&] {
         for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 20; ++x)
-                display.DrawPoint(10 + x * 7, 10 + y * 5, 0xFF000000 | uint32_t(x * 12) << 16 | uint32_t(y * 25) << 8 | 0xFF);
+                display.DrawPoint(10 + x * 7, 10 + y * 5,
+                                  0xFF000000 | uint32_t(x * 12) << 16 | uint32_t(y * 25) << 8 | 0xFF);
         display.DrawPoint(0, 0, 0xFFFFFFFF);
         display.DrawPoint(639, 479, 0xFFFFFFFF);
         display.DrawPoint(300, 200, 0x80FFFFFF);  // half alpha over black
@@ -154,15 +156,15 @@ void Lines(IDisplay& display, const ImageFunctions&) {
             int x = 160 + int(std::lround(100 * std::cos(a))), y = 160 + int(std::lround(100 * std::sin(a)));
             display.DrawLine(160, 160, x, y, 0xFFFFFFFF);
         }
-        display.DrawLine(300, 20, 600, 20, 0xFFFF0000);   // horizontal, left to right
-        display.DrawLine(600, 30, 300, 30, 0xFF00FF00);   // horizontal, right to left
-        display.DrawLine(310, 40, 310, 200, 0xFF0000FF);  // vertical, down
-        display.DrawLine(320, 200, 320, 40, 0xFFFFFF00);  // vertical, up
-        display.DrawLine(340, 50, 500, 130, 0xFF00FFFF);  // shallow
-        display.DrawLine(340, 60, 380, 220, 0xFFFF00FF);  // steep
-        display.DrawLine(400, 300, 400, 300, 0xFFFFFFFF); // zero length
-        display.DrawLine(420, 300, 421, 300, 0xFFFFFFFF); // one pixel long
-        display.DrawLine(20, 400, 620, 420, 0x80FFFFFF);  // half alpha
+        display.DrawLine(300, 20, 600, 20, 0xFFFF0000);    // horizontal, left to right
+        display.DrawLine(600, 30, 300, 30, 0xFF00FF00);    // horizontal, right to left
+        display.DrawLine(310, 40, 310, 200, 0xFF0000FF);   // vertical, down
+        display.DrawLine(320, 200, 320, 40, 0xFFFFFF00);   // vertical, up
+        display.DrawLine(340, 50, 500, 130, 0xFF00FFFF);   // shallow
+        display.DrawLine(340, 60, 380, 220, 0xFFFF00FF);   // steep
+        display.DrawLine(400, 300, 400, 300, 0xFFFFFFFF);  // zero length
+        display.DrawLine(420, 300, 421, 300, 0xFFFFFFFF);  // one pixel long
+        display.DrawLine(20, 400, 620, 420, 0x80FFFFFF);   // half alpha
     });
 }
 
@@ -208,7 +210,8 @@ void PicturePlain(IDisplay& display, const ImageFunctions& images) {
 
 void PictureTint(IDisplay& display, const ImageFunctions& images) {
     int32_t card = MakeCardPicture(display, images, 64, 64);
-    const uint32_t colors[] = {0xFFFFFFFF, 0xFFFF0000, 0xFF80FF40, 0x80FFFFFF, 0x40FF8000, 0xFF000000, 0x00FFFFFF, 0xC0408080};
+    const uint32_t colors[] = {0xFFFFFFFF, 0xFFFF0000, 0xFF80FF40, 0x80FFFFFF,
+                               0x40FF8000, 0xFF000000, 0x00FFFFFF, 0xC0408080};
     Frame(display, 0xFF000000, [&] {
         Bars(display);
         for (int i = 0; i < 8; ++i) display.DrawPicture(10 + i * 78, 40, card, 0, colors[i]);
@@ -282,12 +285,12 @@ void PictureScale(IDisplay& display, const ImageFunctions& images) {
         display.DrawPicture(160, 20, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawScale(-1, -1);  // mirrored on both axes: turned by 180 degrees
         display.DrawPicture(320, 100, card, DRAW_SCALE, 0xFFFFFFFF);
-        display.SetDrawScale(-1, 1);   // mirrored on one axis: counter-clockwise, culled
+        display.SetDrawScale(-1, 1);  // mirrored on one axis: counter-clockwise, culled
         display.DrawPicture(400, 100, card, DRAW_SCALE, 0xFFFFFFFF);
         display.SetDrawPivot(16, 16);
         display.SetDrawScale(2.6f, 2.6f);
         display.DrawPicture(500, 60, card, DRAW_SCALE, 0xFFFFFFFF);
-        display.SetDrawScale(4, 4);    // scale flag absent: drawn at its own size
+        display.SetDrawScale(4, 4);  // scale flag absent: drawn at its own size
         display.DrawPicture(500, 160, card, 0, 0xFFFFFFFF);
     });
     display.ReleasePicture(card);
@@ -443,9 +446,8 @@ void PictureTies(IDisplay& display, const ImageFunctions& images) {
 void TextBoxes(IDisplay& display, const ImageFunctions&) {
     Frame(display, 0xFF000000, [&] {
         display.FillRect(20, 20, 280, 120, 0xFF202040);
-        display.DrawTextBox(20, 20, 280, 120,
-                            "A box of text that wraps over several lines, \xD6\xD0\xCE\xC4 included.", 16, 2,
-                            0xFFFFFFFF, ALIGN_HCENTER | ALIGN_VCENTER);
+        display.DrawTextBox(20, 20, 280, 120, "A box of text that wraps over several lines, \xD6\xD0\xCE\xC4 included.",
+                            16, 2, 0xFFFFFFFF, ALIGN_HCENTER | ALIGN_VCENTER);
         display.FillRect(320, 20, 280, 120, 0xFF402020);
         display.DrawTextBox(320, 20, 280, 120, "Right and bottom aligned.", 12, 4, 0xFFFFFF00,
                             ALIGN_RIGHT | ALIGN_BOTTOM);
@@ -476,7 +478,8 @@ constexpr Scene kScenes[] = {
     {"picture_formats", "ARGB1555, ARGB4444, ARGB8888 pictures", PictureFormats},
     {"picture_tiles", "pictures of several 512-pixel tiles, scaled and rotated", PictureTiles},
     {"picture_clip", "clip rectangle: cut, culled, rotated whole", PictureClip},
-    {"primitives_after_pictures", "primitives between pictures: texture unbound, stage state kept", PrimitivesAfterPictures},
+    {"primitives_after_pictures", "primitives between pictures: texture unbound, stage state kept",
+     PrimitivesAfterPictures},
     {"text_plain", "DrawText 12, 16, 32 pixels, tinted, both styles, GBK", TextPlain},
     {"picture_ties", "scales 1/2 and 3/2, text at 24: samples exactly on texel edges", PictureTies},
     {"text_boxes", "DrawTextBox alignment, DrawMarkedTextBox colour and style", TextBoxes},
@@ -488,7 +491,9 @@ constexpr uint32_t kMarkerColor = 0xFF123456u;
 
 }  // namespace
 
-std::span<const Scene> Scenes() { return kScenes; }
+std::span<const Scene> Scenes() {
+    return kScenes;
+}
 
 void PresentMarker(IDisplay& display) {
     display.Clear(kMarkerColor);

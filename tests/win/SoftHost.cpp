@@ -45,11 +45,12 @@ int Draw(const std::string& out, int argc, char** argv) {
     IDisplay* display = CreateDisplayDXD3D();
     const char* fullScreenSwitch = std::getenv("D3D_FULLSCREEN");
     bool fullScreen = fullScreenSwitch && std::strcmp(fullScreenSwitch, "1") == 0;
-    HRESULT opened = !display   ? E_FAIL
+    HRESULT opened = !display     ? E_FAIL
                      : fullScreen ? display->OpenFullScreen(window, kSceneMode)
                                   : display->OpenWindowed(window, kSceneMode);
     if (opened != 0) {
-        std::fprintf(stderr, "Open%s failed: 0x%08x\n", fullScreen ? "FullScreen" : "Windowed", static_cast<unsigned>(opened));
+        std::fprintf(stderr, "Open%s failed: 0x%08x\n", fullScreen ? "FullScreen" : "Windowed",
+                     static_cast<unsigned>(opened));
         return 1;
     }
     ImageFunctions images{CreateImage, DestroyImage};
@@ -79,7 +80,9 @@ int Draw(const std::string& out, int argc, char** argv) {
     return 0;
 }
 
-int Channel(uint32_t p, int shift) { return int((p >> shift) & 0xFF); }
+int Channel(uint32_t p, int shift) {
+    return int((p >> shift) & 0xFF);
+}
 
 int Difference(uint32_t a, uint32_t b) {
     int d = 0;
@@ -173,8 +176,8 @@ void SaveDiff(const std::string& base, const FramePixels& soft, const FramePixel
 int Compare(const std::string& softDir, const std::string& otherDir, const std::string& diffDir, int tolerance) {
     std::filesystem::create_directories(diffDir);
     std::printf("tolerance: %d per channel (R, G, B; the targets have no alpha)\n\n", tolerance);
-    std::printf("%-26s %8s %8s %8s %4s  %-21s %s\n", "scene", "over tol", "shifted", "differ", "max", "box of unshifted",
-                "what");
+    std::printf("%-26s %8s %8s %8s %4s  %-21s %s\n", "scene", "over tol", "shifted", "differ", "max",
+                "box of unshifted", "what");
     int mismatched = 0, missing = 0;
     std::string allDetails;
     for (const Scene& scene : Scenes()) {
@@ -198,10 +201,11 @@ int Compare(const std::string& softDir, const std::string& otherDir, const std::
             allDetails += std::string("  ") + scene.name + ", first pixels over tolerance:\n" + m.firstPixels;
         }
     }
-    std::printf("\nover tol: pixels whose largest channel difference exceeds the tolerance; shifted: those of\n"
-                "them whose softdx colour the other frame has one pixel away (a sample or edge that fell to\n"
-                "the neighbour); differ: pixels that differ at all. %d scenes over tolerance, %d without both frames\n",
-                mismatched, missing);
+    std::printf(
+        "\nover tol: pixels whose largest channel difference exceeds the tolerance; shifted: those of\n"
+        "them whose softdx colour the other frame has one pixel away (a sample or edge that fell to\n"
+        "the neighbour); differ: pixels that differ at all. %d scenes over tolerance, %d without both frames\n",
+        mismatched, missing);
     if (!allDetails.empty()) std::printf("\n%s", allDetails.c_str());
     return mismatched || missing ? 1 : 0;
 }
@@ -262,7 +266,10 @@ bool ReadAllowances(const std::string& path, std::vector<std::pair<std::string, 
             if (*end) a.kind = Allowance::kNone;
             for (size_t w = 3; w < words.size() && a.kind; ++w) {
                 size_t eq = words[w].find('=');
-                if (eq == std::string::npos) { a.kind = Allowance::kNone; break; }
+                if (eq == std::string::npos) {
+                    a.kind = Allowance::kNone;
+                    break;
+                }
                 a.labelCounts.emplace_back(words[w].substr(0, eq), std::strtol(words[w].c_str() + eq + 1, &end, 10));
                 if (*end) a.kind = Allowance::kNone;
                 a.text += "*";
@@ -342,9 +349,10 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
         }
         if (any) std::printf("%-26s %-8s%s\n", scene.name, allowance ? allowance->text.c_str() : "?", row.c_str());
     }
-    std::printf("\nallowed: 0 exact; <=p%% at most that share of the frame; =n exactly n (* one comparison's own count).\n"
-                "Frames of every scene over the tolerance: %s/<comparison>/<scene>-{softdx,other,diff}.png\n",
-                diffDir.c_str());
+    std::printf(
+        "\nallowed: 0 exact; <=p%% at most that share of the frame; =n exactly n (* one comparison's own count).\n"
+        "Frames of every scene over the tolerance: %s/<comparison>/<scene>-{softdx,other,diff}.png\n",
+        diffDir.c_str());
     if (failed) std::printf("\n%d cells fail:\n%s", failed, notes.c_str());
     return failed ? 1 : 0;
 }
@@ -370,7 +378,8 @@ int Demo(int frames, const std::string& otherPath, const std::string& diffDir) {
     softdx::ResetPlatform();
     HWND window = softdx::CreateHostWindow(0, 0, 800, 600);
     IDisplay* display = CreateDisplayDXD3D();
-    if (!display || display->OpenWindowed(window, 1) != 0) return std::fprintf(stderr, "soft_host demo: no display\n"), 1;
+    if (!display || display->OpenWindowed(window, 1) != 0)
+        return std::fprintf(stderr, "soft_host demo: no display\n"), 1;
     Image* images[kSceneImageCount] = {};
     std::string error;
     bool loaded = true;
@@ -393,19 +402,21 @@ int Demo(int frames, const std::string& otherPath, const std::string& diffDir) {
     FramePixels soft{shown.width, shown.height, shown.pixels};
     if (soft.width != other.width || soft.height != other.height)
         return std::fprintf(stderr, "soft_host demo: the frames are %dx%d and %dx%d\n", soft.width, soft.height,
-                            other.width, other.height), 1;
+                            other.width, other.height),
+               1;
 
     // The panel shows measured frame times: the same there on both sides.
     SceneRect panel = LayoutScene(int32_t(soft.width), int32_t(soft.height)).panel;
     for (int y = std::max(0, panel.y); y < std::min(soft.height, panel.y + panel.height); ++y)
         for (int x = std::max(0, panel.x); x < std::min(soft.width, panel.x + panel.width); ++x)
-            other.pixels[size_t(y) * size_t(soft.width) + size_t(x)] = soft.pixels[size_t(y) * size_t(soft.width) + size_t(x)];
+            other.pixels[size_t(y) * size_t(soft.width) + size_t(x)] =
+                soft.pixels[size_t(y) * size_t(soft.width) + size_t(x)];
     Measured m = Measure(soft, other, 1);
     long allowed = long(kDemoAllowedShare * double(soft.width) * double(soft.height));
     std::filesystem::create_directories(diffDir);
     SaveDiff(diffDir + "/demo", soft, other, m);
-    std::printf("demo, frame %d: %ld pixels over 1 of %d (allowed %ld; the panel left out); %s/demo-*.png\n", frames - 1,
-                m.over, soft.width * soft.height, allowed, diffDir.c_str());
+    std::printf("demo, frame %d: %ld pixels over 1 of %d (allowed %ld; the panel left out); %s/demo-*.png\n",
+                frames - 1, m.over, soft.width * soft.height, allowed, diffDir.c_str());
     return m.over <= allowed ? 0 : 1;
 }
 

@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     IDisplay* (*createDisplay)() = nullptr;
     void (*destroyDisplay)(IDisplay*) = nullptr;
     ImageFunctions images;
-    if (!Lookup(module, "CreateDisplayDXD3D", createDisplay) || !Lookup(module, "DestroyDisplayDXD3D", destroyDisplay) ||
-        !Lookup(module, "CreateImage", images.create) || !Lookup(module, "DestroyImage", images.destroy))
+    if (!Lookup(module, "CreateDisplayDXD3D", createDisplay) ||
+        !Lookup(module, "DestroyDisplayDXD3D", destroyDisplay) || !Lookup(module, "CreateImage", images.create) ||
+        !Lookup(module, "DestroyImage", images.destroy))
         return 1;
 
     HWND window = OpenWindow();
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     IDisplay* display = createDisplay();
-    HRESULT opened = !display   ? E_FAIL
+    HRESULT opened = !display     ? E_FAIL
                      : fullScreen ? display->OpenFullScreen(window, kSceneMode)
                                   : display->OpenWindowed(window, kSceneMode);
     if (opened != 0) {

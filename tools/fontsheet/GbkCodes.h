@@ -9,8 +9,8 @@
 namespace fontsheet {
 
 struct CodePoint {
-  uint32_t code = 0;     // lead * 256 + trail, or a single byte
-  char32_t unicode = 0;
+    uint32_t code = 0;  // lead * 256 + trail, or a single byte
+    char32_t unicode = 0;
 };
 
 // Ascending by code. Fails (empty result, message in error) when iconv has no "GBK".

@@ -136,31 +136,57 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
         if (a.Data4[i] != b.Data4[i]) return false;
     return true;
 }
-constexpr bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
+constexpr bool IsEqualGUID(REFGUID a, REFGUID b) {
+    return a == b;
+}
 
 inline constexpr GUID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr GUID IID_IDirectDraw = {0x6C14DB80, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirectDraw4 = {0x9C59509A, 0x39BD, 0x11D1, {0x8C, 0x4A, 0x00, 0xC0, 0x4F, 0xD9, 0x30, 0xC5}};
-inline constexpr GUID IID_IDirectDrawSurface4 = {0x0B2B8630, 0xAD35, 0x11D0, {0x8E, 0xA6, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
-inline constexpr GUID IID_IDirectDrawClipper = {0x6C14DB85, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
+inline constexpr GUID IID_IDirectDrawSurface4 = {
+    0x0B2B8630, 0xAD35, 0x11D0, {0x8E, 0xA6, 0x00, 0x60, 0x97, 0x97, 0xEA, 0x5B}};
+inline constexpr GUID IID_IDirectDrawClipper = {
+    0x6C14DB85, 0xA733, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
 inline constexpr GUID IID_IDirect3D3 = {0xBB223240, 0xE72B, 0x11D0, {0xA9, 0xB4, 0x00, 0xAA, 0x00, 0xC0, 0x99, 0x3E}};
-inline constexpr GUID IID_IDirect3DDevice3 = {0xB0AB3B60, 0x33D7, 0x11D1, {0xA9, 0x81, 0x00, 0xC0, 0x4F, 0xD7, 0xB1, 0x74}};
-inline constexpr GUID IID_IDirect3DViewport3 = {0xB0AB3B61, 0x33D7, 0x11D1, {0xA9, 0x81, 0x00, 0xC0, 0x4F, 0xD7, 0xB1, 0x74}};
-inline constexpr GUID IID_IDirect3DTexture2 = {0x93281502, 0x8CF8, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
-inline constexpr GUID IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
-inline constexpr GUID IID_IDirect3DMMXDevice = {0x881949A1, 0xD6F3, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
-inline constexpr GUID IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+inline constexpr GUID IID_IDirect3DDevice3 = {
+    0xB0AB3B60, 0x33D7, 0x11D1, {0xA9, 0x81, 0x00, 0xC0, 0x4F, 0xD7, 0xB1, 0x74}};
+inline constexpr GUID IID_IDirect3DViewport3 = {
+    0xB0AB3B61, 0x33D7, 0x11D1, {0xA9, 0x81, 0x00, 0xC0, 0x4F, 0xD7, 0xB1, 0x74}};
+inline constexpr GUID IID_IDirect3DTexture2 = {
+    0x93281502, 0x8CF8, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
+inline constexpr GUID IID_IDirect3DHALDevice = {
+    0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+inline constexpr GUID IID_IDirect3DMMXDevice = {
+    0x881949A1, 0xD6F3, 0x11D0, {0x89, 0xAB, 0x00, 0xA0, 0xC9, 0x05, 0x41, 0x29}};
+inline constexpr GUID IID_IDirect3DRGBDevice = {
+    0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
 
 // ---- DirectDraw structs and flags ------------------------------------------
 struct DDPIXELFORMAT {
     DWORD dwSize;
     DWORD dwFlags;
     DWORD dwFourCC;
-    union { DWORD dwRGBBitCount; DWORD dwZBufferBitDepth; DWORD dwAlphaBitDepth; };
-    union { DWORD dwRBitMask; DWORD dwStencilBitDepth; };
-    union { DWORD dwGBitMask; DWORD dwZBitMask; };
-    union { DWORD dwBBitMask; DWORD dwStencilBitMask; };
-    union { DWORD dwRGBAlphaBitMask; DWORD dwRGBZBitMask; };
+    union {
+        DWORD dwRGBBitCount;
+        DWORD dwZBufferBitDepth;
+        DWORD dwAlphaBitDepth;
+    };
+    union {
+        DWORD dwRBitMask;
+        DWORD dwStencilBitDepth;
+    };
+    union {
+        DWORD dwGBitMask;
+        DWORD dwZBitMask;
+    };
+    union {
+        DWORD dwBBitMask;
+        DWORD dwStencilBitMask;
+    };
+    union {
+        DWORD dwRGBAlphaBitMask;
+        DWORD dwRGBZBitMask;
+    };
 };
 typedef DDPIXELFORMAT* LPDDPIXELFORMAT;
 
@@ -182,17 +208,33 @@ struct DDSURFACEDESC2 {
     DWORD dwFlags;
     DWORD dwHeight;
     DWORD dwWidth;
-    union { LONG lPitch; DWORD dwLinearSize; };
-    union { DWORD dwBackBufferCount; DWORD dwDepth; };
-    union { DWORD dwMipMapCount; DWORD dwRefreshRate; DWORD dwSrcVBHandle; };
+    union {
+        LONG lPitch;
+        DWORD dwLinearSize;
+    };
+    union {
+        DWORD dwBackBufferCount;
+        DWORD dwDepth;
+    };
+    union {
+        DWORD dwMipMapCount;
+        DWORD dwRefreshRate;
+        DWORD dwSrcVBHandle;
+    };
     DWORD dwAlphaBitDepth;
     DWORD dwReserved;
     LPVOID lpSurface;
-    union { DDCOLORKEY ddckCKDestOverlay; DWORD dwEmptyFaceColor; };
+    union {
+        DDCOLORKEY ddckCKDestOverlay;
+        DWORD dwEmptyFaceColor;
+    };
     DDCOLORKEY ddckCKDestBlt;
     DDCOLORKEY ddckCKSrcOverlay;
     DDCOLORKEY ddckCKSrcBlt;
-    union { DDPIXELFORMAT ddpfPixelFormat; DWORD dwFVF; };
+    union {
+        DDPIXELFORMAT ddpfPixelFormat;
+        DWORD dwFVF;
+    };
     DDSCAPS2 ddsCaps;
     DWORD dwTextureStage;
 };
@@ -350,22 +392,58 @@ struct D3DVIEWPORT2 {
 typedef D3DVIEWPORT2* LPD3DVIEWPORT2;
 
 struct D3DRECT {
-    union { LONG x1; LONG lX1; };
-    union { LONG y1; LONG lY1; };
-    union { LONG x2; LONG lX2; };
-    union { LONG y2; LONG lY2; };
+    union {
+        LONG x1;
+        LONG lX1;
+    };
+    union {
+        LONG y1;
+        LONG lY1;
+    };
+    union {
+        LONG x2;
+        LONG lX2;
+    };
+    union {
+        LONG y2;
+        LONG lY2;
+    };
 };
 typedef D3DRECT* LPD3DRECT;
 
 struct D3DTLVERTEX {
-    union { D3DVALUE sx; D3DVALUE dvSX; };
-    union { D3DVALUE sy; D3DVALUE dvSY; };
-    union { D3DVALUE sz; D3DVALUE dvSZ; };
-    union { D3DVALUE rhw; D3DVALUE dvRHW; };
-    union { D3DCOLOR color; D3DCOLOR dcColor; };
-    union { D3DCOLOR specular; D3DCOLOR dcSpecular; };
-    union { D3DVALUE tu; D3DVALUE dvTU; };
-    union { D3DVALUE tv; D3DVALUE dvTV; };
+    union {
+        D3DVALUE sx;
+        D3DVALUE dvSX;
+    };
+    union {
+        D3DVALUE sy;
+        D3DVALUE dvSY;
+    };
+    union {
+        D3DVALUE sz;
+        D3DVALUE dvSZ;
+    };
+    union {
+        D3DVALUE rhw;
+        D3DVALUE dvRHW;
+    };
+    union {
+        D3DCOLOR color;
+        D3DCOLOR dcColor;
+    };
+    union {
+        D3DCOLOR specular;
+        D3DCOLOR dcSpecular;
+    };
+    union {
+        D3DVALUE tu;
+        D3DVALUE dvTU;
+    };
+    union {
+        D3DVALUE tv;
+        D3DVALUE dvTV;
+    };
 };
 
 constexpr DWORD D3DCLEAR_TARGET = 0x00000001;
@@ -588,7 +666,8 @@ struct IDirectDrawClipper : IUnknown {
 };
 
 struct IDirect3D3 : IUnknown {
-    virtual HRESULT CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 target, LPDIRECT3DDEVICE3* device, LPUNKNOWN outer) = 0;
+    virtual HRESULT CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 target, LPDIRECT3DDEVICE3* device,
+                                 LPUNKNOWN outer) = 0;
     virtual HRESULT CreateViewport(LPDIRECT3DVIEWPORT3* viewport, LPUNKNOWN outer) = 0;
 };
 
@@ -607,7 +686,8 @@ struct IDirect3DDevice3 : IUnknown {
     virtual HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) = 0;
     virtual HRESULT GetLightState(D3DLIGHTSTATETYPE state, LPDWORD value) = 0;
     virtual HRESULT SetLightState(D3DLIGHTSTATETYPE state, DWORD value) = 0;
-    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices, DWORD count, DWORD flags) = 0;
+    virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices, DWORD count,
+                                  DWORD flags) = 0;
     virtual HRESULT GetTexture(DWORD stage, LPDIRECT3DTEXTURE2* texture) = 0;
     virtual HRESULT SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 texture) = 0;
     virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, LPDWORD value) = 0;

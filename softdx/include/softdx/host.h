@@ -18,8 +18,13 @@ namespace softdx {
 // ---- fixed host API ------------------------------------------------------------
 // The adapter's display modes are 1 to 4096 pixels on a side at 8, 16 or 32 bits
 // a pixel; a machine asked for any other mode comes up in the default one.
-struct DisplayMode { int width = 1024; int height = 768; int bitsPerPixel = 32; };
-SOFTDX_API void ResetPlatform(const DisplayMode& mode = {});  // a fresh machine: no windows, no objects, default adapter, no faults, no trace
+struct DisplayMode {
+    int width = 1024;
+    int height = 768;
+    int bitsPerPixel = 32;
+};
+SOFTDX_API void ResetPlatform(
+    const DisplayMode& mode = {});  // a fresh machine: no windows, no objects, default adapter, no faults, no trace
 
 // A client area is at most 8192 pixels on a side (a negative size counts as 0)
 // and lies, all four edges, within screen coordinates -32768 to 32767. Geometry
@@ -29,29 +34,29 @@ SOFTDX_API HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int 
 SOFTDX_API void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int clientHeight);
 SOFTDX_API void DestroyHostWindow(HWND window);
 
-struct Frame {                       // pixels as 0xAARRGGBB, top row first; alpha 0xFF where the format has none
+struct Frame {  // pixels as 0xAARRGGBB, top row first; alpha 0xFF where the format has none
     int width = 0, height = 0;
     std::vector<uint32_t> pixels;
     uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
 };
-SOFTDX_API Frame CaptureScreen();               // what the display shows now
-SOFTDX_API Frame CaptureWindow(HWND window);    // the window's client area as the screen shows it
+SOFTDX_API Frame CaptureScreen();             // what the display shows now
+SOFTDX_API Frame CaptureWindow(HWND window);  // the window's client area as the screen shows it
 SOFTDX_API Frame CaptureSurface(IDirectDrawSurface4* surface);
 SOFTDX_API bool SavePng(const Frame& frame, const std::string& path);
 
-SOFTDX_API void LoseSurfaces();                 // another program took the display: video-memory surfaces are lost until restored
+SOFTDX_API void LoseSurfaces();  // another program took the display: video-memory surfaces are lost until restored
 
 // ---- adapter -------------------------------------------------------------------
 // What the one adapter offers. Change it after ResetPlatform and before the
 // objects that read it are created.
 struct Adapter {
-    bool hardwareDevice = true;      // false: CreateDevice with the HAL GUID fails
-    bool videoMemory = true;         // false: surfaces asking for DDSCAPS_VIDEOMEMORY are refused
-    DWORD minTextureWidth = 1, minTextureHeight = 1;      // reported in the hardware description
+    bool hardwareDevice = true;                       // false: CreateDevice with the HAL GUID fails
+    bool videoMemory = true;                          // false: surfaces asking for DDSCAPS_VIDEOMEMORY are refused
+    DWORD minTextureWidth = 1, minTextureHeight = 1;  // reported in the hardware description
     DWORD maxTextureWidth = 2048, maxTextureHeight = 2048;
-    std::vector<DDPIXELFORMAT> textureFormats;            // EnumTextureFormats order
+    std::vector<DDPIXELFORMAT> textureFormats;  // EnumTextureFormats order
 };
-SOFTDX_API Adapter DefaultAdapter();   // X1R5G5B5, A1R5G5B5, A4R4G4B4, R5G6B5, X8R8G8B8, A8R8G8B8
+SOFTDX_API Adapter DefaultAdapter();  // X1R5G5B5, A1R5G5B5, A4R4G4B4, R5G6B5, X8R8G8B8, A8R8G8B8
 SOFTDX_API const Adapter& CurrentAdapter();
 SOFTDX_API void SetAdapter(const Adapter& adapter);
 
@@ -64,21 +69,21 @@ SOFTDX_API void ClearFaults();
 // ---- call trace --------------------------------------------------------------------
 // Every interface method and free function the platform answers, in order.
 struct TraceCall {
-    std::string method;   // "IDirect3DDevice3::SetRenderState"
-    std::string object;   // what it was called on: "ddraw", "ddraw4", "primary", "backbuffer", "offscreen",
-                          // "texture", "clipper", "d3d", "device", "viewport", or "" for free functions
-                          // ("backbuffer": a flip chain's back buffer or an off-screen 3D render target)
+    std::string method;  // "IDirect3DDevice3::SetRenderState"
+    std::string object;  // what it was called on: "ddraw", "ddraw4", "primary", "backbuffer", "offscreen",
+                         // "texture", "clipper", "d3d", "device", "viewport", or "" for free functions
+                         // ("backbuffer": a flip chain's back buffer or an off-screen 3D render target)
     std::vector<std::pair<std::string, double>> args;  // named scalar arguments and fields of the structs passed
-    HRESULT result = 0;   // for Release and AddRef: the new count
+    HRESULT result = 0;                                // for Release and AddRef: the new count
     double arg(std::string_view name) const;           // NaN when absent
     std::string text() const;                          // "IDirect3DDevice3::SetRenderState(state=27, value=1) = 0"
 };
-SOFTDX_API void EnableTrace(bool on);          // off after ResetPlatform
+SOFTDX_API void EnableTrace(bool on);  // off after ResetPlatform
 SOFTDX_API const std::vector<TraceCall>& Trace();
 SOFTDX_API void ClearTrace();
 
 // ---- objects and presentation ---------------------------------------------------------
-SOFTDX_API int LiveObjectCount();              // COM objects not yet freed
+SOFTDX_API int LiveObjectCount();  // COM objects not yet freed
 
 // Called with the whole screen each time it changes by a present (a Blt to the
 // primary or a Flip); a host shows frames in a real window through it.
