@@ -16,8 +16,7 @@ namespace softdx::raster {
 
 namespace {
 bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
-    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height &&
-           a.format == b.format;
+    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height && a.format == b.format;
 }
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
@@ -105,7 +104,9 @@ CommandList::CommandList() {
     }
 }
 
-CommandList::~CommandList() { Finish(); }
+CommandList::~CommandList() {
+    Finish();
+}
 
 bool CommandList::Samples(const uint8_t* bits) const {
     for (int i = 0; i < 2; ++i) {
@@ -189,8 +190,8 @@ const CommandList::State* CommandList::NewState(Batch& b, const DrawState& state
     return &b.states.back();
 }
 
-void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                       const D3DTLVERTEX* v, size_t count) {
+void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
+                       size_t count) {
     if (!v || count == 0) return;
     if (count > kArenaVertices) return DrawDirect(target, state, type, v, count);
     Batch* b = &batches_[current_];

@@ -41,8 +41,8 @@ inline constexpr size_t kArenaVertices = 1 << 15;  // 1 MB of vertices a batch
 // no better); no batch holds more, so a row of tiles holds at most this many entries.
 inline constexpr size_t kHandOverCommands = 1024;
 inline constexpr size_t kMaxCommands = kHandOverCommands;  // a batch
-inline constexpr size_t kAloneCommands = 64;  // a flush of fewer is drawn by the caller alone
-inline constexpr int kMaxShares = 64;         // ThreadCount() at most
+inline constexpr size_t kAloneCommands = 64;               // a flush of fewer is drawn by the caller alone
+inline constexpr int kMaxShares = 64;                      // ThreadCount() at most
 
 class CommandList {
 public:
@@ -95,7 +95,7 @@ private:
         std::vector<uint32_t> work[kMaxShares];  // each thread's tiles with commands
         struct alignas(64) Cursor {
             std::atomic<uint32_t> next{0};
-        } cursors[kMaxShares];                   // the next tile of each share to take
+        } cursors[kMaxShares];  // the next tile of each share to take
         int shares = 1;
         std::vector<const uint8_t*> textures;
         // A quad's selector answers, settled by the first tile that draws it and kept
@@ -110,9 +110,9 @@ private:
                                       const D3DTLVERTEX* v, size_t count);
     const State* Record(Batch& b, const DrawState& state, Format target);  // null: nothing to draw
     [[gnu::noinline]] const State* NewState(Batch& b, const DrawState& state, Format target);
-    void Prepare(Batch& b);    // the tiles to draw
-    void Finish();             // waits for the batch the pool is drawing
-    void HandOver();           // the current batch to the pool, recording goes on in the other
+    void Prepare(Batch& b);  // the tiles to draw
+    void Finish();           // waits for the batch the pool is drawing
+    void HandOver();         // the current batch to the pool, recording goes on in the other
     static void RunTiles(void* batch, int thread);
     static void RunShare(Batch& b, int share);
     void RunTile(const Batch& b, uint32_t tile) const;

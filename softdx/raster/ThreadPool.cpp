@@ -149,6 +149,8 @@ bool StartOnThreads(Job job, void* context) {
     return true;
 }
 
-void WaitForThreads() { ThePool().Wait(); }
+void WaitForThreads() {
+    ThePool().Wait();
+}
 
 }  // namespace softdx::raster
