@@ -456,8 +456,11 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
             raster::DrawPrimitive(target->View(), state, type, v, count, self->shaderCache);
             return D3D_OK;
         }
-        // A texture that is itself a render target is drawn up to now before it is sampled.
-        if (Surface* texture = self->textures[0]; state.texture && texture->commands) texture->Settle();
+        // A texture that is itself a render target is drawn up to now before it is
+        // sampled; what others recorded from a texture is drawn before it is drawn into.
+        if (Surface* texture = self->textures[0]; state.texture && texture->commands && !texture->commands->Empty())
+            texture->commands->Flush();
+        if (target->IsTexture()) target->SettleReaders();
         if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
         target->commands->Draw(target->View(), state, type, v, count);
         return D3D_OK;

@@ -269,6 +269,9 @@ public:
     // Before the pixels are read or changed by other means: what is recorded into
     // this surface is drawn, and so is every pending draw that samples it.
     void Settle();
+    // Draws the other targets' recorded commands that sample this surface, before
+    // something is recorded into it (a texture that is also a render target).
+    void SettleReaders();
 
 private:
     void LastReleased() override;

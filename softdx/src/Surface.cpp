@@ -59,6 +59,10 @@ void Surface::Detach() {
 
 void Surface::Settle() {
     if (commands && !commands->Empty()) commands->Flush();
+    SettleReaders();
+}
+
+void Surface::SettleReaders() {
     if (!buffer) return;
     for (Device* device : M().devices) {
         raster::CommandList* list = device->target->commands.get();

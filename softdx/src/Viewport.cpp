@@ -100,6 +100,7 @@ HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOL
                 raster::Fill(target->View(), r, color);
                 continue;
             }
+            if (target->IsTexture()) target->SettleReaders();
             if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
             target->commands->Fill(target->View(), r, color);
         }

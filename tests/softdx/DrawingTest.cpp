@@ -224,6 +224,37 @@ TEST_P(DrawingTest, LossFlipAndReleaseDrawWhatWasRecordedFirst) {
     EXPECT_EQ(front->Release(), 0u);
 }
 
+// A texture that is also a render target: a draw that sampled it before it was
+// drawn into shows it as it was, even when the drawing into it (enough to hand
+// its own batches to the threads) is drawn before the sampling draw is.
+TEST_P(DrawingTest, ATextureDrawnIntoIsSampledAsTheEarlierDrawSawIt) {
+    SetUpDevice();
+    DDSURFACEDESC2 desc =
+        Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT, DDSCAPS_TEXTURE | DDSCAPS_3DDEVICE, 16, 16);
+    desc.ddpfPixelFormat = kArgb8888;
+    IDirectDrawSurface4* canvas = nullptr;
+    ASSERT_EQ(Create(desc, &canvas), DD_OK);
+    Paint(canvas, Red);
+    IDirect3DDevice3* painter = Device(canvas);
+    ASSERT_NE(painter, nullptr);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    TexturedQuad(canvas, 0, 0, 16, 16);  // recorded, not yet drawn
+    ASSERT_EQ(painter->BeginScene(), D3D_OK);
+    for (int i = 0; i < 3000; ++i) {
+        D3DTLVERTEX q[4] = {};
+        const float c[4][2] = {{0, 0}, {16, 0}, {0, 16}, {16, 16}};
+        for (int k = 0; k < 4; ++k) q[k].sx = c[k][0], q[k].sy = c[k][1], q[k].rhw = 1, q[k].color = 0xFF0000FF;
+        ASSERT_EQ(painter->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, 0), D3D_OK);
+    }
+    ASSERT_EQ(painter->EndScene(), D3D_OK);
+    EXPECT_EQ(softdx::CaptureSurface(canvas).at(8, 8), 0xFF0000FFu);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    EXPECT_EQ(At(8, 8), 0xFFFF0000u) << "the earlier draw sampled the canvas before it was painted blue";
+    EXPECT_EQ(painter->Release(), 0u);
+    canvas->Release();
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, DrawingTest, ::testing::Values(1, 2, 8),
                          [](const ::testing::TestParamInfo<int>& p) { return std::to_string(p.param); });
 
