@@ -51,8 +51,13 @@ public:
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i, start] { Work(i + 1, start); });
     }
     int Workers() const { return int(threads_.size()); }
-    // The job and its context are published by the generation's release.
+    // The job and its context are published by the generation's release. One
+    // pool serves every render target and the banded blits: a job still running
+    // (another target's batch) is let finish first, so its workers never count
+    // against, or read the context of, the new one. Jobs drain every share
+    // without their caller, so this wait always ends.
     void Start(Job job, void* context) {
+        Wait();
         job_ = job;
         context_ = context;
         running_.store(int(threads_.size()), std::memory_order_relaxed);
