@@ -11,11 +11,6 @@
 
 namespace {
 
-void Unlink(GlyphCell* cell) {
-    cell->prev->next = cell->next;
-    cell->next->prev = cell->prev;
-}
-
 void InsertAfter(GlyphCell* where, GlyphCell* cell) {
     cell->prev = where;
     cell->next = where->next;
@@ -25,12 +20,6 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
 
 GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
     return GlyphBucket(cache, key);
-}
-
-GlyphCell* FindIndexed(const GlyphCache& cache, uint32_t key) {
-    for (GlyphCell* cell = Bucket(cache, key); cell; cell = cell->sameBucket)
-        if (cell->key == key) return cell;
-    return nullptr;
 }
 
 void Unindex(const GlyphCache& cache, GlyphCell* cell) {
@@ -107,7 +96,7 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
 
     GlyphCell* cell;
     if (cache.buckets) {
-        cell = key ? FindIndexed(cache, key) : nullptr;
+        cell = key ? FindIndexedGlyph(cache, key) : nullptr;
         if (!cell) cell = head;
     } else {
         head->key = key;  // sentinel: the walk stops at head at the latest
@@ -135,10 +124,7 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
         cell->key = key;
         if (cache.buckets && cell->key) Index(cache, cell);
     }
-    if (head->next != cell) {
-        Unlink(cell);
-        InsertAfter(head, cell);
-    }
+    MakeMostRecent(cache, cell);
     return cell;
 }
 

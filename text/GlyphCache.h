@@ -36,23 +36,33 @@ inline GlyphCell*& GlyphBucket(const GlyphCache& cache, uint32_t key) {
     return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
 }
 
+// The cell keyed key through the key index, or null.
+inline GlyphCell* FindIndexedGlyph(const GlyphCache& cache, uint32_t key) {
+    for (GlyphCell* cell = GlyphBucket(cache, key); cell; cell = cell->sameBucket)
+        if (cell->key == key) return cell;
+    return nullptr;
+}
+
+// Moves a cell to the front of the recency list.
+inline void MakeMostRecent(GlyphCache& cache, GlyphCell* cell) {
+    GlyphCell* head = cache.head;
+    if (head->next == cell) return;
+    cell->prev->next = cell->next;
+    cell->next->prev = cell->prev;
+    cell->prev = head;
+    cell->next = head->next;
+    head->next->prev = cell;
+    head->next = cell;
+}
+
 // LookupGlyph's common case inline: a hit through the key index, the cell made
 // the most recently used. Anything else (a miss, no index) goes to LookupGlyph.
 // Every glyph of every line comes this way.
 inline GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
     const uint32_t key = code | (uint32_t(style) << 16);
     if (cache.buckets && key) {
-        for (GlyphCell* cell = GlyphBucket(cache, key); cell; cell = cell->sameBucket) {
-            if (cell->key != key) continue;
-            GlyphCell* head = cache.head;
-            if (head->next != cell) {
-                cell->prev->next = cell->next;
-                cell->next->prev = cell->prev;
-                cell->prev = head;
-                cell->next = head->next;
-                head->next->prev = cell;
-                head->next = cell;
-            }
+        if (GlyphCell* cell = FindIndexedGlyph(cache, key)) {
+            MakeMostRecent(cache, cell);
             return cell;
         }
     }
