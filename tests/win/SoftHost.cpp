@@ -306,7 +306,7 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
     std::printf("%-26s %-8s", "scene", "allowed");
     for (const Column& c : columns) std::printf(" %14s", c.label.c_str());
     std::printf("\n");
-    int failed = 0;
+    int failed = 0, compared = 0;
     std::string notes;
     for (const Scene& scene : Scenes()) {
         const Allowance* allowance = nullptr;
@@ -325,6 +325,7 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
                 continue;
             }
             any = true;
+            ++compared;
             if (!why.empty()) {
                 std::snprintf(cell, sizeof cell, " %14s", "missing!");
                 row += cell;
@@ -354,7 +355,9 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
         "Frames of every scene over the tolerance: %s/<comparison>/<scene>-{softdx,other,diff}.png\n",
         diffDir.c_str());
     if (failed) std::printf("\n%d cells fail:\n%s", failed, notes.c_str());
-    return failed ? 1 : 0;
+    // Frame folders that hold nothing (a wrong path, a host that drew nothing) are a failure.
+    if (compared == 0) std::printf("\nno scene was compared: no frames found\n");
+    return failed || compared == 0 ? 1 : 0;
 }
 
 }  // namespace
