@@ -2,12 +2,14 @@
 // compiles in, from the system's iconv ("GBK", as tools/fontsheet reads it). The
 // committed table is this tool's output; run it again after changing the code ranges:
 //   gbktable -o hostkit/utf8/GbkTable.inc
-#include <iconv.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "GbkCodes.h"
 
 namespace {
 
@@ -35,20 +37,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// The one character lead, trail decodes to, or 0.
-unsigned Decode(iconv_t cd, int lead, int trail) {
-    char in[2] = {char(lead), char(trail)};
-    unsigned char out[8] = {};
-    char* inPtr = in;
-    char* outPtr = reinterpret_cast<char*>(out);
-    size_t inLeft = sizeof in, outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0 || outLeft != sizeof out - 4)
-        return 0;
-    unsigned u = out[0] | out[1] << 8 | out[2] << 16 | unsigned(out[3]) << 24;
-    return u <= 0xFFFF ? u : 0;  // the table holds the Basic Multilingual Plane; GBK lies inside it
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -66,9 +54,16 @@ int main(int argc, char** argv) {
             return UsageError(arg.rfind("-", 0) == 0 ? "unknown option " + arg : "unexpected argument '" + arg + "'");
         }
     }
-    iconv_t cd = iconv_open("UTF-32LE", "GBK");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return Fail(std::string("iconv cannot convert from GBK: ") + std::strerror(errno));
+    // The codes as fontsheet reads them from the system's iconv; the table holds
+    // the Basic Multilingual Plane, where GBK lies.
+    std::string error;
+    const std::vector<fontsheet::CodePoint> codes = fontsheet::ValidGbkDoubleByteCodes(error);
+    if (!error.empty()) return Fail(error);
+    std::vector<uint16_t> table(size_t(kLeadMax - kLeadMin + 1) * (kTrailMax - kTrailMin + 1), 0);
+    for (const fontsheet::CodePoint& c : codes)
+        if (c.unicode <= 0xFFFF)
+            table[size_t((c.code >> 8) - kLeadMin) * (kTrailMax - kTrailMin + 1) + ((c.code & 0xFF) - kTrailMin)] =
+                uint16_t(c.unicode);
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "w");
     if (!out) return Fail("cannot write " + output + ": " + std::strerror(errno));
 
@@ -84,7 +79,7 @@ int main(int argc, char** argv) {
     for (int lead = kLeadMin; lead <= kLeadMax; ++lead) {
         std::fprintf(out, "    {  // 0x%02X\n", lead);
         for (int trail = kTrailMin; trail <= kTrailMax; ++trail) {
-            unsigned u = Decode(cd, lead, trail);
+            unsigned u = table[size_t(lead - kLeadMin) * (kTrailMax - kTrailMin + 1) + (trail - kTrailMin)];
             mapped += u != 0;
             bool first = (trail - kTrailMin) % 12 == 0, last = trail == kTrailMax || (trail - kTrailMin) % 12 == 11;
             std::fprintf(out, "%s0x%04X,%s", first ? "        " : " ", u, last ? "\n" : "");
@@ -92,7 +87,6 @@ int main(int argc, char** argv) {
         std::fprintf(out, "    },\n");
     }
     std::fprintf(out, "};\n");
-    iconv_close(cd);
     if (out != stdout && std::fclose(out) != 0) return Fail("cannot write " + output + ": " + std::strerror(errno));
     std::fprintf(stderr, "gbktable: %d of %d codes name a character\n", mapped,
                  (kLeadMax - kLeadMin + 1) * (kTrailMax - kTrailMin + 1));
