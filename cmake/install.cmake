@@ -13,13 +13,9 @@ include(CMakePackageConfigHelpers)
 
 install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
 
-if(NOT WIN32)
-  install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
-          DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
-  set(D3D_INSTALLED_TARGETS d3ddisplay softdx ${D3D_HOSTKIT_TARGETS})
-else()
-  set(D3D_INSTALLED_TARGETS d3ddisplay ${D3D_HOSTKIT_TARGETS})
-endif()
+install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
+set(D3D_INSTALLED_TARGETS d3ddisplay softdx ${D3D_HOSTKIT_TARGETS})
 
 install(TARGETS ${D3D_INSTALLED_TARGETS} EXPORT d3ddisplayTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}

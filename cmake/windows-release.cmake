@@ -1,6 +1,6 @@
 # The Windows release: one flat folder, as a game developer wants it.
 #   d3ddisplay.dll, d3ddisplay-demo.exe   beside each other, run from this folder
-#   libd3ddisplay-<hostkit>.dll           the hostkit libraries that build for Windows
+#   d3ddisplay-<hostkit>.dll              the hostkit libraries that build for Windows
 #   lib/lib*.dll.a                        the import libraries (mingw-w64)
 #   include/d3ddisplay/                   IDisplay.h, Image.h
 #   res/                                  the font sheets and the fonts' licences

@@ -95,7 +95,7 @@ bool CreateSurface(Texture& texture) {
 int32_t DeviceTexelBytes(ImageFormat format) {
     ImageFormat used = format;
     if (!ChooseFormat(format, used)) return 0;
-    return used == IMAGE_ARGB8888 ? 4 : 2;
+    return ImageBytesPerPixel(used);
 }
 
 int32_t NextPowerOfTwo(int32_t n) {
@@ -124,7 +124,7 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* r
     texture->pixelFormat = entry->format;
     texture->format = used;
     texture->sourceFormat = format;
-    texture->texelBytes = used == IMAGE_ARGB8888 ? 4 : 2;
+    texture->texelBytes = ImageBytesPerPixel(used);
 
     // A negative size would round up to a 1-texel surface while claiming billions
     // of texels in width or height.

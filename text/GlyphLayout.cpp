@@ -12,7 +12,7 @@ void TextToCodes(const GlyphRun& run, const char* text) {
     // The count first: a text cut after its last drawn character need not be
     // readable beyond it.
     while (count < kGlyphStringMax && *p) {
-        if (*p < 0x81) {
+        if (*p < kGbkLeadByteMin) {
             codes[count++] = *p++;
         } else if (p[1] == 0) {
             codes[count++] = '#';

@@ -6,13 +6,7 @@
 #include "text/TextStyle.h"
 #include "text/TextTables.h"
 
-namespace {
-
-// The lowest lead byte of a double-byte character, as the glyph layout reads
-// the plain text (0x80 draws as a byte of its own).
-constexpr uint8_t kLeadByteMin = 0x81;
-
-}  // namespace
+namespace {}  // namespace
 
 void StripMarkup(const char* text, char* out, size_t outBytes) {
     ControlTable.controlCount = 0;
@@ -41,7 +35,7 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
         }
         // A double-byte character goes over whole, so a second byte of '~' stays
         // part of it; one that no longer fits is not split.
-        if (static_cast<uint8_t>(p[0]) >= kLeadByteMin && p[1] != 0) {
+        if (static_cast<uint8_t>(p[0]) >= kGbkLeadByteMin && p[1] != 0) {
             if (limit - n < 2) break;
             out[n++] = *p++;
             out[n++] = *p++;

@@ -63,6 +63,10 @@ struct TextLineList {
 extern TextLineList LineList;
 
 // ---- the string being drawn ---------------------------------------------------------
+// The lowest lead byte of a double-byte character, where markup and layout
+// alike read it (0x80 draws as a byte of its own).
+constexpr uint8_t kGbkLeadByteMin = 0x81;
+
 constexpr int kGlyphStringMax = 256;  // characters one DrawText draws
 
 struct GlyphCorner {

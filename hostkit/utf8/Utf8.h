@@ -14,8 +14,8 @@
 //   Utf8ToGbk needs at most strlen(utf8) + 1 bytes,
 //   GbkToUtf8 needs at most 3 * strlen(gbk) + 1 bytes.
 //
-// What cannot be converted becomes a replacement, one per character (or per byte of a
-// broken sequence): '?' in GBK for a character GBK lacks ("😀"; also "€", which has
+// What cannot be converted becomes a replacement, one per character (or per broken
+// sequence): '?' in GBK for a character GBK lacks ("😀"; also "€", which has
 // only the single byte 0x80 of code page 936, a byte the display does not draw) or for
 // bytes that are not UTF-8; U+FFFD ("�") in UTF-8 for GBK bytes that
 // name no character. ASCII passes through unchanged both ways.
