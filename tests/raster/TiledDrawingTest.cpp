@@ -3,6 +3,8 @@
 // paths and the general path; and a full list flushes itself without losing order.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "raster/CommandList.h"
@@ -143,14 +145,29 @@ TEST(TiledDrawing, LinesFromFarOutsideDrawTheSamePixelsInTiles) {
 }
 
 TEST(TiledDrawing, ThreadCountComesFromTheEnvironmentAndIsCapped) {
-    // SOFTDX_THREADS is read as the default; a test process cannot rely on its
-    // absence, so only the shape of the answer is checked here.
-    EXPECT_GE(r::DefaultThreadCount(), 1);
-    EXPECT_LE(r::DefaultThreadCount(), r::kMaxThreads);
+    // The environment as the process found it is put back at the end.
+    const char* found = std::getenv("SOFTDX_THREADS");
+    const std::string saved = found ? found : "";
+    unsetenv("SOFTDX_THREADS");
+    const int hardware = r::DefaultThreadCount();
+    EXPECT_GE(hardware, 1);
+    EXPECT_LE(hardware, r::kMaxThreads);
+    const struct {
+        const char* value;
+        int expected;  // 0: the hardware's default
+    } cases[] = {{"5", 5}, {"1", 1}, {"999", r::kMaxThreads}, {"0", 0}, {"-3", 0}, {"abc", 0}, {"4x", 0}, {"", 0}};
+    for (const auto& c : cases) {
+        setenv("SOFTDX_THREADS", c.value, 1);
+        EXPECT_EQ(r::DefaultThreadCount(), c.expected ? c.expected : hardware) << "SOFTDX_THREADS=" << c.value;
+    }
+    setenv("SOFTDX_THREADS", "3", 1);
+    r::SetThreadCount(0);
+    EXPECT_EQ(r::ThreadCount(), 3);
     r::SetThreadCount(1000);
     EXPECT_EQ(r::ThreadCount(), r::kMaxThreads);
+    if (found) setenv("SOFTDX_THREADS", saved.c_str(), 1);
+    else unsetenv("SOFTDX_THREADS");
     r::SetThreadCount(0);
-    EXPECT_EQ(r::ThreadCount(), r::DefaultThreadCount());
 }
 
 }  // namespace
