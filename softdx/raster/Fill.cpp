@@ -1,5 +1,6 @@
-// softdx/raster/Fill.cpp: solid fills of a rectangle (Blt colour fills, viewport
-// clears). The colour is converted to the target's format once, then stored row by row.
+// softdx/raster/Fill.cpp: solid fills of a rectangle (viewport clears, the
+// platform's own fills). The colour is converted to the target's format once, as
+// a clear's colour (the nearest level on 16-bit targets), then stored row by row.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -42,7 +43,7 @@ void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb) {
     DispatchFormat(target.format, [&](auto f) {
         constexpr Format F = decltype(f)::value;
         using Word = typename FormatTraits<F>::Word;
-        const Word w = Word(Encode<F>(argb));
+        const Word w = Word(Encode<F, true>(argb));
         for (int y = c.top; y < c.bottom; ++y) {
             Word* row = reinterpret_cast<Word*>(target.bits + ptrdiff_t(y) * target.pitch) + c.left;
             if constexpr (sizeof(Word) == 4) Fill32(reinterpret_cast<uint32_t*>(row), w, n);

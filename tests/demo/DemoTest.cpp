@@ -199,9 +199,10 @@ TEST(Demo, SixteenBitDesktopGivesTheSameFrameInFewerColours) {
     const Png a = ReadPng(deep.dir / "demo.png"), b = ReadPng(shallow.dir / "demo.png");
     ASSERT_EQ(b.width, 800);
     ASSERT_EQ(b.height, 600);
-    // Five or six bits a channel: within 8 of the 32-bit frame, but where many additive sparks pile up
-    // and each rounds on its own (a few hundred pixels of the 480,000).
-    EXPECT_LT(Differences(a, b, LayoutScene(800, 600).panel, 8), 800);
+    // Five or six bits a channel: within 8 of the 32-bit frame, but where additive sparks pile up and
+    // each keeps only the top bits of what it writes, losing up to 7 a layer (some 3,000 pixels of the
+    // 480,000).
+    EXPECT_LT(Differences(a, b, LayoutScene(800, 600).panel, 8), 4000);
     const Png backdrop = ReadPng("demo/assets/backdrop.png");
     for (const auto& p : kBackdropPoints)
         EXPECT_LE(MaxChannelDifference(b.at(p[0], p[1]), BackdropAt(backdrop, LayoutScene(800, 600), 119, p[0], p[1])),

@@ -154,7 +154,7 @@ TEST(Sampling, PerspectiveWeightsByRhw) {
 }
 
 // Raw texel words as stored, and what they decode to.
-TEST(TexelFormats, EachFormatDecodesExactlyAndMissingAlphaIsOne) {
+TEST(TexelFormats, EachFormatDecodesByRepeatingItsBitsAndMissingAlphaIsOne) {
     struct Case {
         Format format;
         uint32_t word;
@@ -163,13 +163,14 @@ TEST(TexelFormats, EachFormatDecodesExactlyAndMissingAlphaIsOne) {
         {Format::A8R8G8B8, 0x80123456, 0x80123456},
         {Format::X8R8G8B8, 0x00123456, 0xFF123456},
         {Format::R5G6B5, 0xF81F, 0xFFFF00FF},
-        {Format::R5G6B5, 0x0861, 0xFF080C08},  // r=1 g=3 b=1: 255/31 = 8.2 -> 8, 3*255/63 = 12.1 -> 12
-        {Format::R5G6B5, 0x18E3, 0xFF191C19},  // r=3 (24.7 -> 25), g=7 (28.3 -> 28), b=3
+        {Format::R5G6B5, 0x0861, 0xFF080C08},  // r=1 g=3 b=1: the bits repeated, 1 << 3, 3 << 2
+        {Format::R5G6B5, 0x18E3, 0xFF181C18},  // r=3: 24 (3 * 255 / 31 would round to 25), g=7: 28
+        {Format::R5G6B5, 0x6180, 0xFF633000},  // r=12: 99, g=12: 48 (12 * 255 / 63 would round to 49)
         {Format::X1R5G5B5, 0x7C00, 0xFFFF0000},
-        {Format::X1R5G5B5, 0x0C63, 0xFF191919},
+        {Format::X1R5G5B5, 0x0C63, 0xFF181818},
         {Format::A1R5G5B5, 0x7FFF, 0x00FFFFFF},
         {Format::A1R5G5B5, 0x8000, 0xFF000000},
-        {Format::A1R5G5B5, 0xE318, 0xFFC5C5C5},  // 24 -> 197.4 -> 197 (bit replication would give 198)
+        {Format::A1R5G5B5, 0xE318, 0xFFC6C6C6},  // 24: 198 (24 * 255 / 31 would round to 197)
         {Format::A4R4G4B4, 0x8C3F, 0x88CC33FF},
         {Format::A4R4G4B4, 0x0000, 0x00000000},
     };

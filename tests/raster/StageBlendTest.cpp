@@ -219,11 +219,13 @@ TEST(Blend, FactorsFollowTheFrameBufferRule) {
                             const double dc = std::round(((stored >> shift) & 255) / 255.0 * top) / top;
                             const double o =
                                 std::clamp(sc * Factor(sf, sc, sa, dc, 1) + dc * Factor(df, sc, sa, dc, 1), 0.0, 1.0);
-                            const double want = std::round(o * top);
-                            const double have = std::round(((got >> shift) & 255) / 255.0 * top);
-                            // Exact to within the rounding of 8-bit intermediates: one step at 8 bits; at 5/6 bits
-                            // the 8-bit stage can move a value sitting on a rounding edge by one step.
-                            EXPECT_LE(std::fabs(have - want), 1.0)
+                            // The 8-bit result, then (on 5/6 bits) its top bits. Exact to within the rounding
+                            // of 8-bit intermediates: one step either way at 8 bits; at 5/6 bits only a result
+                            // that one step moves across a level's edge may land on the neighbouring level.
+                            const int o8 = int(std::lround(o * 255)), drop = 8 - n;
+                            const int lowest = std::max(o8 - 1, 0) >> drop, highest = std::min(o8 + 1, 255) >> drop;
+                            const int have = int(std::lround(((got >> shift) & 255) / 255.0 * top));
+                            EXPECT_TRUE(have >= lowest && have <= highest)
                                 << "format " << int(f) << " factors " << sf << "," << df << " src " << std::hex << src
                                 << " dst " << dst << " got " << got << " channel " << ch << (general ? " general" : "");
                         }
@@ -247,7 +249,7 @@ TEST(Blend, KnownValues) {
     EXPECT_EQ(p >> 8, 0x00FFu);
     EXPECT_NEAR(double(p & 255), 0x80, 1);
 
-    // 16-bit: 50% of white over black is 15.5 -> 16 of 31 and 31.5 -> 32 of 63, no dither anywhere.
+    // 16-bit: 50% of white over black is 128, whose top bits are 16 of 31 and 32 of 63; no dither anywhere.
     Canvas d(8, 8, Format::R5G6B5, 0xFF000000);
     s.srcBlend = D3DBLEND_SRCALPHA;
     s.destBlend = D3DBLEND_INVSRCALPHA;
@@ -259,6 +261,42 @@ TEST(Blend, KnownValues) {
             std::memcpy(&w, d.view.bits + y * d.view.pitch + 2 * x, 2);
             ASSERT_EQ(w, uint16_t(16 << 11 | 32 << 5 | 16)) << x << "," << y;
         }
+}
+
+// A 16-bit target keeps the top bits of each drawn 8-bit channel (c >> 3, green c >> 2), where the nearest
+// level would differ; a clear's colour goes to the nearest level. On 565 and 555, on both paths.
+TEST(Blend, SixteenBitTargetsKeepTheTopBitsOfDrawnPixels) {
+    struct Case {
+        uint32_t grey;
+        int drawn5, drawn6, cleared5, cleared6;
+    } const cases[] = {
+        {5, 0, 1, 1, 1},                                                      // red 5 draws as 0
+        {7, 0, 1, 1, 2},       {128, 16, 32, 16, 32}, {192, 24, 48, 23, 47},  // a clear to red 192 stores 23
+        {200, 25, 50, 24, 49},                                                // red 200 draws as 25
+        {255, 31, 63, 31, 63},
+    };
+    for (Format f : {Format::R5G6B5, Format::X1R5G5B5}) {
+        const auto word = [f](int five, int six) {
+            return f == Format::R5G6B5 ? uint16_t(five << 11 | six << 5 | five)
+                                       : uint16_t(0x8000 | five << 10 | five << 5 | five);
+        };
+        for (int general = 0; general < 2; ++general) {
+            r::SetForceGeneral(general);
+            for (const Case& k : cases) {
+                Canvas c(4, 2, f, 0xFF000000);
+                D3DTLVERTEX q[4];
+                StripQuad(q, 0, 0, 4, 1, 0xFF000000u | k.grey * 0x010101u, 0, 0, 0, 0);
+                r::DrawPrimitive(c.view, Untextured(), D3DPT_TRIANGLESTRIP, q, 4);
+                r::Fill(c.view, {0, 1, 4, 2}, 0xFF000000u | k.grey * 0x010101u);
+                uint16_t drawn, cleared;
+                std::memcpy(&drawn, c.view.bits + 2, 2);
+                std::memcpy(&cleared, c.view.bits + c.view.pitch + 2, 2);
+                EXPECT_EQ(drawn, word(k.drawn5, k.drawn6)) << k.grey << " format " << int(f) << " general " << general;
+                EXPECT_EQ(cleared, word(k.cleared5, k.cleared6)) << k.grey << " format " << int(f);
+            }
+        }
+    }
+    r::SetForceGeneral(false);
 }
 
 }  // namespace

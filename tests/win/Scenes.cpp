@@ -459,6 +459,59 @@ void TextBoxes(IDisplay& display, const ImageFunctions&) {
     });
 }
 
+// Every 8-bit level of each channel, two pixels a level, written in each way a
+// pixel reaches the target: a fill, a fill with alpha over black, a picture 1:1,
+// the same picture added twice (which shows whether a 16-bit target keeps more
+// than its own bits between draws), tinted and half transparent. On a 16-bit
+// desktop it shows how the target narrows a channel and widens it again.
+constexpr int kRampLeft = 64, kRampBand = 32;
+
+void Ramps(IDisplay& display, const ImageFunctions& images) {
+    Image* image = images.create(512, kRampBand, IMAGE_ARGB8888);
+    int32_t ramp = 0;
+    if (image) {
+        for (int y = 0; y < kRampBand; ++y)
+            for (int x = 0; x < 512; ++x) {
+                uint32_t c = uint32_t(x / 2);
+                PutPixel(
+                    image, x, y,
+                    y < kRampBand / 2 ? 0xFF000000u | c * 0x010101u : 0xFF000000u | c << 16 | (255 - c) << 8 | c / 2);
+            }
+        ramp = display.CreatePicture(image);
+        images.destroy(&image);
+    }
+    Frame(display, 0xFF000000, [&] {
+        const uint32_t channels[] = {0x010000, 0x000100, 0x000001, 0x010101};
+        for (int band = 0; band < 4; ++band)
+            for (uint32_t c = 0; c < 256; ++c)
+                display.FillRect(kRampLeft + int(c) * 2, band * kRampBand, 2, kRampBand,
+                                 0xFF000000u | c * channels[band]);
+        for (uint32_t c = 0; c < 256; ++c)
+            display.FillRect(kRampLeft + int(c) * 2, 4 * kRampBand, 2, kRampBand, c << 24 | 0xFFFFFF);
+        display.DrawPicture(kRampLeft, 5 * kRampBand, ramp, 0, 0xFFFFFFFF);
+        display.DrawPicture(kRampLeft, 6 * kRampBand, ramp, DRAW_ADDITIVE, 0xFFFFFFFF);
+        display.DrawPicture(kRampLeft, 6 * kRampBand, ramp, DRAW_ADDITIVE, 0xFFFFFFFF);
+        display.DrawPicture(kRampLeft, 7 * kRampBand, ramp, 0, 0xFF8080FF);
+        display.DrawPicture(kRampLeft, 8 * kRampBand, ramp, 0, 0x80FFFFFF);
+    });
+    display.ReleasePicture(ramp);
+}
+
+// A ramp under ramps of the other colours at four alphas: every result is the
+// sum of two products (source and destination, each times its factor).
+void RampsBlended(IDisplay& display, const ImageFunctions&) {
+    Frame(display, 0xFF000000, [&] {
+        const uint32_t alphas[] = {0x40, 0x80, 0xC0, 0xE0};
+        for (int band = 0; band < 4; ++band)
+            for (uint32_t c = 0; c < 256; ++c) {
+                int x = kRampLeft + int(c) * 2;
+                display.FillRect(x, band * kRampBand, 2, kRampBand, 0xFF000000u | c * 0x010101u);
+                display.FillRect(x, band * kRampBand, 2, kRampBand,
+                                 alphas[band] << 24 | (255 - c) << 16 | c << 8 | 0x80);
+            }
+    });
+}
+
 constexpr Scene kScenes[] = {
     {"clear_opaque", "Clear 0xFF336699", ClearOpaque},
     {"clear_alpha", "Clear with alpha 0 on a target without alpha", ClearAlpha},
@@ -483,6 +536,8 @@ constexpr Scene kScenes[] = {
     {"text_plain", "DrawText 12, 16, 32 pixels, tinted, both styles, GBK", TextPlain},
     {"picture_ties", "scales 1/2 and 3/2, text at 24: samples exactly on texel edges", PictureTies},
     {"text_boxes", "DrawTextBox alignment, DrawMarkedTextBox colour and style", TextBoxes},
+    {"ramps", "every level of each channel: filled, alpha, pictures, added, tinted", Ramps},
+    {"ramps_blended", "ramps blended over a grey ramp at four alphas", RampsBlended},
 };
 
 // A colour no scene clears to. Only a clear: a drawn block would take whatever
@@ -500,9 +555,14 @@ void PresentMarker(IDisplay& display) {
     if (display.BeginScreen() == 0) display.EndScreen();
 }
 
+// Within one level of a 5-bit channel of the marker colour: a 16-bit desktop
+// shows it narrowed.
 bool IsMarker(const FramePixels& frame) {
     if (frame.width != kSceneWidth || frame.height != kSceneHeight) return false;
     for (uint32_t p : frame.pixels)
-        if (p != kMarkerColor) return false;
+        for (int shift : {0, 8, 16}) {
+            int d = int((p >> shift) & 0xFF) - int((kMarkerColor >> shift) & 0xFF);
+            if (d < -8 || d > 8) return false;
+        }
     return true;
 }

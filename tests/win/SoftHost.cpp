@@ -38,9 +38,18 @@
 
 namespace {
 
+// The desktop the scenes are drawn on: 32 bits a pixel, or what D3D_DESKTOP_BITS
+// says (16: the windowed display draws into a 16-bit back buffer, like Wine
+// under an X server at depth 16).
+softdx::DisplayMode DesktopMode() {
+    softdx::DisplayMode mode;
+    if (const char* bits = std::getenv("D3D_DESKTOP_BITS"); bits && *bits) mode.bitsPerPixel = std::atoi(bits);
+    return mode;
+}
+
 int Draw(const std::string& out, int argc, char** argv) {
     std::filesystem::create_directories(out);
-    softdx::ResetPlatform();
+    softdx::ResetPlatform(DesktopMode());
     HWND window = softdx::CreateHostWindow(0, 0, kSceneWidth, kSceneHeight);
     IDisplay* display = CreateDisplayDXD3D();
     const char* fullScreenSwitch = std::getenv("D3D_FULLSCREEN");
