@@ -166,7 +166,7 @@ Image* Load(const char* path, ImageFormat format) {
     if (!KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
     std::string error;
     std::FILE* file = hostkit::OpenRegularFile(path, nullptr, error);
-    if (!file) return Fail(error), nullptr;
+    if (!file) return Fail(std::string("cannot open ") + path + ": " + error), nullptr;
 
     PngMessages messages;
     Decoding d;
@@ -233,7 +233,7 @@ bool Save(const Image* image, const char* path) {
 
     std::string error;
     hostkit::FileReplacement out;
-    if (!out.Open(path, error)) return Fail(error);
+    if (!out.Open(path, error)) return Fail(std::string("cannot write ") + path + ": " + error);
     PngMessages messages;
     Encoding e;
     e.image = image;
@@ -251,7 +251,7 @@ bool Save(const Image* image, const char* path) {
         if (err && e.row && e.info) why += std::string(" (") + std::strerror(err) + ")";
         return Fail(std::string("cannot write ") + path + ": " + why);
     }
-    if (!out.Commit(error)) return Fail(error);
+    if (!out.Commit(error)) return Fail(std::string("cannot write ") + path + ": " + error);
     return true;
 }
 

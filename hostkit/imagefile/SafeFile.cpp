@@ -102,7 +102,7 @@ std::string NotRegular(const Stat& st) {
 std::FILE* OpenRegularFile(const std::string& path, int64_t* bytes, std::string& error) {
     const int fd = OpenForReading(path);
     if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         return nullptr;
     }
     Stat st;
@@ -113,7 +113,7 @@ std::FILE* OpenRegularFile(const std::string& path, int64_t* bytes, std::string&
     if (!file) {
         if (why.empty()) why = std::strerror(errno);
         CloseFd(fd);
-        error = "cannot open " + path + ": " + why;
+        error = why;
         return nullptr;
     }
     if (bytes) *bytes = int64_t(st.st_size);
@@ -126,8 +126,7 @@ bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::vector<uint
     if (!file) return false;
     if (size > maxBytes) {
         std::fclose(file);
-        error = "cannot read " + path + ": " + std::to_string(size) + " bytes, more than the " +
-                std::to_string(maxBytes) + " it may have";
+        error = std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) + " it may have";
         return false;
     }
     bytes.resize(size_t(size));
@@ -136,7 +135,7 @@ bool ReadRegularFile(const std::string& path, int64_t maxBytes, std::vector<uint
     const int err = errno;
     std::fclose(file);
     if (failed) {
-        error = "cannot read " + path + ": " + std::strerror(err);
+        error = std::strerror(err);
         return false;
     }
     bytes.resize(got);  // a file that shrank while it was read gives what it still had
@@ -160,7 +159,7 @@ bool FileReplacement::Open(const std::string& path, std::string& error) {
     Stat st;
     const bool exists = StatPath(path, &st) == 0;
     if (exists && !IsRegular(st)) {
-        error = "cannot write " + path + ": " + NotRegular(st);
+        error = NotRegular(st);
         return false;
     }
     // Beside the target, so that the rename stays within one file system.
@@ -172,7 +171,7 @@ bool FileReplacement::Open(const std::string& path, std::string& error) {
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         temporary_.clear();
         return false;
     }
@@ -181,7 +180,7 @@ bool FileReplacement::Open(const std::string& path, std::string& error) {
 #endif
     file_ = fdopen(fd, "wb");
     if (!file_) {
-        error = "cannot write " + path + ": " + std::strerror(errno);
+        error = std::strerror(errno);
         CloseFd(fd);
         Abandon();
         return false;
@@ -191,7 +190,7 @@ bool FileReplacement::Open(const std::string& path, std::string& error) {
 
 bool FileReplacement::Commit(std::string& error) {
     if (!file_) {
-        error = "cannot write " + target_ + ": the file was not opened";
+        error = "the file was not opened";
         return false;
     }
     int err = 0;
@@ -203,7 +202,7 @@ bool FileReplacement::Commit(std::string& error) {
     if (!err && !RenameOver(temporary_, target_)) err = errno ? errno : EIO;
     if (err) {
         Abandon();
-        error = "cannot write " + target_ + ": " + std::strerror(err);
+        error = std::strerror(err);
         return false;
     }
     temporary_.clear();

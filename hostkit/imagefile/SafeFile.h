@@ -16,7 +16,8 @@
 namespace hostkit {
 
 // Opens path for reading when it names a regular file; *bytes (when given) gets its
-// length. Null otherwise, with error saying "cannot open PATH: WHY".
+// length. Null otherwise, with error saying why ("it is a folder", "No such file or
+// directory"); the caller names the file in its own words.
 std::FILE* OpenRegularFile(const std::string& path, int64_t* bytes, std::string& error);
 
 // The whole of a regular file of at most maxBytes bytes, read without taking more.
@@ -32,7 +33,7 @@ public:
     ~FileReplacement();
 
     // Creates the new file beside path. Refuses a path that exists and is not a regular
-    // file (a folder, a device such as /dev/full, a FIFO). Error: "cannot write PATH: WHY".
+    // file (a folder, a device such as /dev/full, a FIFO). Errors say why, as above.
     bool Open(const std::string& path, std::string& error);
     std::FILE* file() const { return file_; }
 
