@@ -94,7 +94,7 @@ bool RenameOver(const std::string& from, const std::string& to) {
 #endif
 
 std::string NotRegular(const Stat& st) {
-    return IsFolder(st) ? "it is a folder" : "not a regular file";
+    return IsFolder(st) ? "it is a folder, not a regular file" : "not a regular file";
 }
 
 }  // namespace

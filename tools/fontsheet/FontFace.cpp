@@ -14,9 +14,9 @@ namespace fontsheet {
 
 namespace {
 
-// Fonts larger than this (the largest CJK collections are a tenth of it) are refused,
-// read or inflated, before they take the memory.
-constexpr int64_t kMaxFontBytes = int64_t(256) << 20;
+// Fonts larger than this (the largest CJK collections are a fifth of it) are refused,
+// read or inflated, before they take more memory.
+constexpr int64_t kMaxFontBytes = int64_t(128) << 20;
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
     std::string why;
