@@ -70,7 +70,11 @@ int InChild(const Limits& limits, const std::function<int()>& body) {
     const pid_t pid = fork();
     if (pid == 0) {
         EnterLimits(limits);
-        _exit(body());
+        try {
+            _exit(body());
+        } catch (...) {
+            _exit(99);  // the child never returns into the test run
+        }
     }
     return Status(pid);
 }
@@ -226,7 +230,7 @@ TEST_F(HostileFiles, LoadingWhenMemoryRunsOutGivesNull) {
             if (LoadImagePng(path.c_str(), row.format) != nullptr) return 1;
             return std::string(ImageFileError()).find(row.words) == std::string::npos ? 2 : 0;
         });
-        EXPECT_EQ(code, 0) << "1: loaded, 2: another error, 134: aborted";
+        EXPECT_EQ(code, 0) << "1: loaded, 2: another error, 99: an exception, 134: aborted";
     }
 }
 
