@@ -125,6 +125,12 @@ protected:
         const std::string path = Path("full");
         return mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0 ? path : "";
     }
+    // What a save must refuse to replace: a folder, a FIFO and (where one can be made) a full device.
+    std::vector<std::string> IrregularTargets() const {
+        std::vector<std::string> targets = {Path("folder"), Path("fifo")};
+        if (const std::string full = FullDevice(); !full.empty()) targets.push_back(full);
+        return targets;
+    }
 
     // A 256 x 256 picture of noise: its PNG is well over 20,000 bytes.
     static Image* Noise() {
@@ -252,9 +258,7 @@ TEST_F(HostileFiles, AFailedSaveLeavesWhatWasThere) {
     EXPECT_EQ(Names(), before) << "a part-written file was left behind";
 
     // Targets that are no regular file are refused, at once, and left in place.
-    std::vector<std::string> targets = {Path("folder"), Path("fifo")};
-    if (const std::string full = FullDevice(); !full.empty()) targets.push_back(full);
-    for (const std::string& target : targets) {
+    for (const std::string& target : IrregularTargets()) {
         SCOPED_TRACE(target);
         EXPECT_FALSE(SaveImagePng(noise, target.c_str()));
         EXPECT_NE(std::string(ImageFileError()).find("not a regular file"), std::string::npos) << ImageFileError();
@@ -356,9 +360,7 @@ TEST_F(HostileToolFiles, AFailedWriteLeavesWhatWasThere) {
     EXPECT_EQ(Names(), before) << "a part-written file was left behind";
 
     // Outputs that are no regular file are refused and left in place.
-    std::vector<std::string> targets = {Path("folder"), Path("fifo")};
-    if (const std::string full = FullDevice(); !full.empty()) targets.push_back(full);
-    for (const std::string& target : targets) {
+    for (const std::string& target : IrregularTargets()) {
         SCOPED_TRACE(target);
         std::vector<std::string> args = viewArgs;
         args[2] = target;
