@@ -50,6 +50,10 @@ character code, that the display reads as its bitmap font.
   -h, --help          this text
   --version           the tool's version
 
+Fonts are read only from regular files of at most 128 MiB (gzipped ones: at most 128 MiB
+inflated). The sheet is written to a new file beside the output and renamed over it once
+complete, so a failed run leaves no partial sheet.
+
 Cells of single-byte codes other than 0x21..0x7E stay blank. The output depends only on
 the arguments, the fonts and FreeType's rendering: the same run gives the same bytes.
 

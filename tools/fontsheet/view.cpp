@@ -47,10 +47,16 @@ rows above it.
   -h, --help          this text
   --version           the tool's version
 
+The sheet must be a regular file no larger than the largest sheet (32-pixel cells, 4 bits:
+12,615,286 bytes); the picture at most 16384 pixels on a side and 64 Mi pixels in all. It is
+written to a new file beside OUT.png and renamed over it once complete.
+
 Exits with 0 when the sheet is sound, 1 when it cannot be read or holds ink outside the
 cells the display reads (other single bytes, the right half of a single-byte cell,
 undefined codes) or the PNG cannot be written, 2 for a bad command line.
 )";
+
+static_assert(kMaxSheetFileBytes == 12615286, "the usage text states the largest sheet");
 
 struct Cell {
     int inkPixels = 0;
