@@ -1,0 +1,147 @@
+// softdx/raster/ThreadCount.cpp: the default thread count's rule, and reading the
+// process's CPU budget from the kernel (affinity mask, cgroup v2 cpu.max up the
+// cgroup's ancestors, cgroup v1's cfs quota as a fallback).
+#include "raster/ThreadCount.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "raster/ThreadPool.h"
+
+namespace softdx::raster {
+
+int DefaultThreadsFor(const CpuBudget& b) {
+    int usable = b.hardware > 0 ? b.hardware : 1;
+    if (b.affinity > 0) usable = std::min(usable, b.affinity);
+    if (b.quota > 0 && b.period > 0) usable = int(std::clamp<int64_t>(b.quota / b.period, 1, usable));
+    // Two drawing threads were measured no faster than one through the module (the
+    // caller's own work per draw is not shared), so two usable CPUs or fewer draw
+    // each call at once: the default is never slower than one thread.
+    return usable <= 2 ? 1 : std::min(usable, kMaxDefaultThreads);
+}
+
+namespace {
+
+bool ParseCount(std::string_view s, int64_t& out) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) return {};
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.remove_suffix(1);
+    return s;
+}
+
+int AffinityCount() {
+    // Machines of more than CPU_SETSIZE CPUs need a larger set: grow until it fits.
+    for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
+        cpu_set_t* set = CPU_ALLOC(size_t(cpus));
+        if (!set) return 0;
+        const size_t size = CPU_ALLOC_SIZE(size_t(cpus));
+        CPU_ZERO_S(size, set);
+        const bool read = sched_getaffinity(0, size, set) == 0;
+        const int n = read ? CPU_COUNT_S(size, set) : 0;
+        CPU_FREE(set);
+        if (read) return n;
+        if (errno != EINVAL) return 0;
+    }
+    return 0;
+}
+
+// The process's cgroup path for a controller in /proc/self/cgroup: v2's "0::/path"
+// when controller is empty, else the v1 line whose list names it.
+std::string CgroupPath(std::string_view controller) {
+    std::istringstream lines(ReadFile("/proc/self/cgroup"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t a = line.find(':'), b = line.find(':', a + 1);
+        if (a == std::string::npos || b == std::string::npos) continue;
+        const std::string_view list = std::string_view(line).substr(a + 1, b - a - 1);
+        const bool match =
+            controller.empty()
+                ? list.empty() && line.compare(0, a, "0") == 0
+                : ("," + std::string(list) + ",").find("," + std::string(controller) + ",") != std::string::npos;
+        if (match) return line.substr(b + 1);
+    }
+    return {};
+}
+
+// The tightest cpu.max from the process's cgroup up to the root (a parent's
+// limit binds its children too).
+void ReadCgroup2(CpuBudget& b) {
+    std::string path = CgroupPath("");
+    if (path.empty() || path[0] != '/') return;
+    double best = 0;
+    for (;;) {
+        int64_t quota = 0, period = 0;
+        if (ParseCpuMax(ReadFile("/sys/fs/cgroup" + path + "/cpu.max"), quota, period) && quota > 0) {
+            const double cpus = double(quota) / double(period);
+            if (best == 0 || cpus < best) {
+                best = cpus;
+                b.quota = quota;
+                b.period = period;
+            }
+        }
+        if (path == "/" || path.empty()) break;
+        const size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+void ReadCgroup1(CpuBudget& b) {
+    const std::string path = CgroupPath("cpu");
+    for (const char* mount : {"/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpu"}) {
+        // Inside a container the cgroup's own folder is the mount's root.
+        for (const std::string& folder : {std::string(mount) + path, std::string(mount)}) {
+            int64_t quota = 0, period = 0;
+            if (ParseCount(Trim(ReadFile(folder + "/cpu.cfs_quota_us")), quota) &&
+                ParseCount(Trim(ReadFile(folder + "/cpu.cfs_period_us")), period)) {
+                if (quota > 0 && period > 0) {
+                    b.quota = quota;
+                    b.period = period;
+                }
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+bool ParseCpuMax(std::string_view text, int64_t& quota, int64_t& period) {
+    text = Trim(text);
+    const size_t space = text.find(' ');
+    if (space == std::string_view::npos) return false;
+    const std::string_view q = text.substr(0, space), p = text.substr(space + 1);
+    if (!ParseCount(p, period) || period <= 0) return false;
+    if (q == "max") {
+        quota = 0;
+        return true;
+    }
+    return ParseCount(q, quota) && quota > 0;
+}
+
+CpuBudget ProcessCpuBudget() {
+    CpuBudget b;
+    b.hardware = int(std::thread::hardware_concurrency());
+    b.affinity = AffinityCount();
+    ReadCgroup2(b);
+    if (b.quota <= 0) ReadCgroup1(b);
+    return b;
+}
+
+}  // namespace softdx::raster

@@ -1,0 +1,36 @@
+// softdx/raster/ThreadCount.h: how many threads draw by default. The rule is a
+// pure function of what the process may use (its affinity mask and its cgroup CPU
+// quota, besides the machine's threads), so a table can drive it; a reader fills
+// those values in from the running process.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace softdx::raster {
+
+// What bounds the threads worth starting. A count or quota of 0 or less is unknown
+// (or unlimited) and bounds nothing.
+struct CpuBudget {
+    int hardware = 0;    // the machine's threads
+    int affinity = 0;    // CPUs in the process's affinity mask
+    int64_t quota = 0;   // cgroup CPU time allowed per period (microseconds)
+    int64_t period = 0;  // the period it is counted over
+};
+
+// The default for a budget: the CPUs the process may keep busy at once (whole
+// CPUs of its quota, rounded down: a thread beyond it only gets the cgroup
+// throttled), 1 where that is two or fewer, else at most kMaxDefaultThreads
+// (ThreadPool.h).
+int DefaultThreadsFor(const CpuBudget& budget);
+
+// The running process's budget: the calling thread's affinity mask, its cgroup's
+// quota (cgroup v2 cpu.max, the tightest of the cgroup and its parents, else v1's
+// cfs quota) and the machine's threads.
+CpuBudget ProcessCpuBudget();
+
+// A cgroup v2 cpu.max line ("max 100000", "150000 100000") into quota and period;
+// false for anything else. "max" gives a quota of 0 (no limit).
+bool ParseCpuMax(std::string_view text, int64_t& quota, int64_t& period);
+
+}  // namespace softdx::raster
