@@ -132,8 +132,10 @@ public:
         softdx::SetThreadCount(threads_);
         inner_->Prepare(s);
     }
+    // The default is decided in Prepare: deciding it reads the process's CPU mask
+    // and cgroup files, a cost of the call, not of drawing a frame.
     void Frame(Scene s) override {
-        softdx::SetThreadCount(threads_);
+        if (threads_) softdx::SetThreadCount(threads_);
         inner_->Frame(s);
     }
     std::vector<uint32_t> Pixels() override { return inner_->Pixels(); }
