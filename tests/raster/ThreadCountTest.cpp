@@ -29,6 +29,8 @@ TEST(ThreadCount, DefaultFollowsMaskQuotaAndMachine) {
         {4, 0, 0, 0, 4, "mask unknown: the machine"},
         {2, 0, 0, 0, 1, "two-thread machine"},
         {0, 0, 0, 0, 1, "nothing known"},
+        {0, 6, 0, 0, 6, "the machine unknown: the mask"},
+        {0, 0, 400000, 100000, 4, "only the quota known"},
         {16, 16, 400000, 100000, 4, "cpu.max 400000 100000"},
         {16, 16, 350000, 100000, 3, "3.5 CPUs of quota: whole CPUs only"},
         {16, 16, 250000, 100000, 1, "2.5 CPUs of quota"},
