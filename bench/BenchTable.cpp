@@ -438,10 +438,10 @@ int main(int argc, char** argv) {
         if (bl.ran && px.ran) blendVsPixman = Format("%.2f", bl.median / px.median);
         for (const Target& t : kTargets) {
             if (t.scene != scenes[si] || !d1.ran) continue;
+            const char* a8 = t.againstScene != t.scene ? " A8" : "";
             const Stats against = stats(indexOf(t.againstScene), t.against);
             if (against.ran) {
                 const double r = d1.median / against.median;
-                const char* a8 = t.againstScene != t.scene ? " A8" : "";
                 target = Format("<= %.2fx %s%s: %.2f", t.ratio, t.against, a8, r);
                 met = r <= t.ratio ? "yes" : "NO";
                 verdicts.Add(r <= t.ratio, Format("1 thread, %s: display / %s%s %.2f <= %.2f", SceneName(scenes[si]),
@@ -451,7 +451,8 @@ int main(int argc, char** argv) {
             if (peer.ran) {
                 const double r = d1.median / peer.median;
                 vsBlend = Format("%.2f", r);
-                verdicts.Add(r <= 1, Format("1 thread, %s: display / Blend2D %.2f <= 1", SceneName(scenes[si]), r));
+                verdicts.Add(r <= 1,
+                             Format("1 thread, %s: display / Blend2D%s %.2f <= 1", SceneName(scenes[si]), a8, r));
             }
         }
         if (d1.ran) {

@@ -85,11 +85,9 @@ public:
             ctx_.reset_transform();
             break;
         case Scene::S4A8:
-            for (size_t i = 0; i < d.s4.size(); ++i) {
-                const Glyph& g = d.s4[i];
+            for (const Glyph& g : d.s4)
                 ctx_.fill_mask(BLPointI(g.x, g.y), atlas_, BLRectI(12 * (g.g % 42), 12 * (g.g / 42), 12, 12),
-                               BLRgba32(d.s4[i / 20 * 20].tint));
-            }
+                               BLRgba32(g.tint));
             break;
         case Scene::S6a:
             for (const RectPrim& r : d.rects) ctx_.fill_rect(BLRectI(r.x, r.y, r.w, r.h), BLRgba32(r.colour));
