@@ -371,7 +371,7 @@ int main(int argc, char** argv) {
     std::map<Key, double> allocations;
     std::map<int, std::vector<double>> memcpyRates;
     RunRounds(peers, o, "", pinned, all, times, allocations, &memcpyRates);
-    // One core: the whole process held to one CPU, as under taskset.
+    // One core: the caller and every drawing thread held to one CPU, as under taskset.
     int oneCoreDefault = 0;
     if (o.oneCore >= 0) {
         const std::vector<int> one{o.oneCore};
@@ -400,15 +400,12 @@ int main(int argc, char** argv) {
     };
     auto indexOf = [&](Scene s) { return int(std::find(scenes.begin(), scenes.end(), s) - scenes.begin()); };
     auto cell = [](const Stats& s) {
-        char b[64];
-        if (!s.ran) return std::string("-");
-        std::snprintf(b, sizeof b, "%.2f / %.2f / %.2f", s.min, s.median, s.max);
-        return std::string(b);
+        return s.ran ? Format("%.2f / %.2f / %.2f", s.min, s.median, s.max) : std::string("-");
     };
     auto median = [](const Stats& s) { return s.ran ? Format("%.2f", s.median) : std::string("-"); };
     // Speed of b against a (a's time over b's): above 1, b is faster.
     auto speedup = [](const Stats& a, const Stats& b) { return a.ran && b.ran ? a.median / b.median : 0.0; };
-    auto times_ = [](double x) { return x > 0 ? Format("%.2fx", x) : std::string("-"); };
+    auto factor = [](double x) { return x > 0 ? Format("%.2fx", x) : std::string("-"); };
     Verdicts verdicts;
 
     char cpus[64] = "not pinned";
@@ -504,11 +501,11 @@ int main(int argc, char** argv) {
         std::printf(
             "| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
             name.c_str(), median(d1).c_str(), median(d2).c_str(), median(d4).c_str(), median(d8).c_str(),
-            times_(s2).c_str(), times_(speedup(d1, d4)).c_str(), times_(s8).c_str(),
-            memcpy8 > 0 && s8 > 0 ? Format("%.2f", s8 / memcpy8).c_str() : "-", times_(speedup(c1, c8)).c_str(),
-            times_(speedup(b1, b8)).c_str(), median(k1).c_str(), median(kd).c_str(), times_(speedup(k1, kd)).c_str(),
-            median(o1).c_str(), median(od).c_str(), median(o8).c_str(), times_(speedup(o1, od)).c_str(),
-            times_(speedup(o1, o8)).c_str());
+            factor(s2).c_str(), factor(speedup(d1, d4)).c_str(), factor(s8).c_str(),
+            memcpy8 > 0 && s8 > 0 ? Format("%.2f", s8 / memcpy8).c_str() : "-", factor(speedup(c1, c8)).c_str(),
+            factor(speedup(b1, b8)).c_str(), median(k1).c_str(), median(kd).c_str(), factor(speedup(k1, kd)).c_str(),
+            median(o1).c_str(), median(od).c_str(), median(o8).c_str(), factor(speedup(o1, od)).c_str(),
+            factor(speedup(o1, o8)).c_str());
         if (std::find(std::begin(kScalingScenes), std::end(kScalingScenes), scenes[si]) != std::end(kScalingScenes)) {
             if (memcpy8 > 0 && s8 > 0)
                 verdicts.Add(s8 >= kOfMemcpy * memcpy8, Format("8 threads, %s: %.2fx >= %.2f x memcpy's %.2fx",
