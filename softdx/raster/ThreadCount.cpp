@@ -17,16 +17,21 @@
 
 namespace softdx::raster {
 
-int DefaultThreadsFor(const CpuBudget& b) {
+int UsableCpus(const CpuBudget& b) {
     // Every bound that is known (above 0) can only lower the count.
     const int64_t quotaCpus = b.quota > 0 && b.period > 0 ? std::max<int64_t>(b.quota / b.period, 1) : 0;
     int64_t usable = 0;
     for (int64_t bound : {int64_t(b.hardware), int64_t(b.affinity), quotaCpus})
         if (bound > 0) usable = usable ? std::min(usable, bound) : bound;
+    return usable ? int(std::min<int64_t>(usable, kMaxThreads)) : 1;
+}
+
+int DefaultThreadsFor(const CpuBudget& b) {
     // Two drawing threads were measured no faster than one through the module (the
     // caller's own work per draw is not shared), so two usable CPUs or fewer draw
     // each call at once: the default is never slower than one thread.
-    return usable <= 2 ? 1 : int(std::min<int64_t>(usable, kMaxDefaultThreads));
+    const int usable = UsableCpus(b);
+    return usable <= 2 ? 1 : std::min(usable, kMaxDefaultThreads);
 }
 
 namespace {

@@ -18,10 +18,13 @@ struct CpuBudget {
     int64_t period = 0;  // the period it is counted over
 };
 
-// The default for a budget: the CPUs the process may keep busy at once (whole
-// CPUs of its quota, rounded down: a thread beyond it only gets the cgroup
-// throttled), 1 where that is two or fewer, else at most kMaxDefaultThreads
-// (ThreadPool.h).
+// The CPUs the process may keep busy at once: the least of the machine, the mask
+// and the whole CPUs of its quota (rounded down: a thread beyond it only gets the
+// cgroup throttled); 1 when nothing is known, at most kMaxThreads.
+int UsableCpus(const CpuBudget& budget);
+
+// The default for a budget: its usable CPUs, 1 where that is two or fewer, else
+// at most kMaxDefaultThreads (ThreadPool.h).
 int DefaultThreadsFor(const CpuBudget& budget);
 
 // The running process's budget: the calling thread's affinity mask, its cgroup's

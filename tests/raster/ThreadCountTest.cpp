@@ -18,30 +18,34 @@ TEST(ThreadCount, DefaultFollowsMaskQuotaAndMachine) {
     const struct {
         int hardware, affinity;
         int64_t quota, period;
-        int expected;
+        int usable, expected;
         const char* why;
     } cases[] = {
-        {16, 16, 0, 0, 8, "a whole machine: capped"},
-        {16, 1, 0, 0, 1, "one CPU in the mask (taskset -c 7)"},
-        {16, 2, 0, 0, 1, "two CPUs draw at once"},
-        {16, 3, 0, 0, 3, "three CPUs"},
-        {16, 6, 0, 0, 6, "six CPUs"},
-        {4, 0, 0, 0, 4, "mask unknown: the machine"},
-        {2, 0, 0, 0, 1, "two-thread machine"},
-        {0, 0, 0, 0, 1, "nothing known"},
-        {0, 6, 0, 0, 6, "the machine unknown: the mask"},
-        {0, 0, 400000, 100000, 4, "only the quota known"},
-        {16, 16, 400000, 100000, 4, "cpu.max 400000 100000"},
-        {16, 16, 350000, 100000, 3, "3.5 CPUs of quota: whole CPUs only"},
-        {16, 16, 250000, 100000, 1, "2.5 CPUs of quota"},
-        {16, 16, 50000, 100000, 1, "half a CPU"},
-        {16, 4, 800000, 100000, 4, "the mask is tighter than the quota"},
-        {16, 12, 500000, 100000, 5, "the quota is tighter than the mask"},
-        {16, 16, 3200000, 100000, 8, "a quota above the cap"},
-        {16, 16, 100000, 0, 8, "a quota without a period bounds nothing"},
+        {16, 16, 0, 0, 16, 8, "a whole machine: capped"},
+        {16, 1, 0, 0, 1, 1, "one CPU in the mask (taskset -c 7)"},
+        {16, 2, 0, 0, 2, 1, "two CPUs draw at once"},
+        {16, 3, 0, 0, 3, 3, "three CPUs"},
+        {16, 6, 0, 0, 6, 6, "six CPUs"},
+        {4, 0, 0, 0, 4, 4, "mask unknown: the machine"},
+        {2, 0, 0, 0, 2, 1, "two-thread machine"},
+        {0, 0, 0, 0, 1, 1, "nothing known"},
+        {0, 6, 0, 0, 6, 6, "the machine unknown: the mask"},
+        {0, 0, 400000, 100000, 4, 4, "only the quota known"},
+        {16, 16, 400000, 100000, 4, 4, "cpu.max 400000 100000"},
+        {16, 16, 350000, 100000, 3, 3, "3.5 CPUs of quota: whole CPUs only"},
+        {16, 16, 250000, 100000, 2, 1, "2.5 CPUs of quota"},
+        {16, 16, 50000, 100000, 1, 1, "half a CPU"},
+        {16, 4, 800000, 100000, 4, 4, "the mask is tighter than the quota"},
+        {16, 12, 500000, 100000, 5, 5, "the quota is tighter than the mask"},
+        {16, 16, 3200000, 100000, 16, 8, "a quota above the cap"},
+        {16, 16, 100000, 0, 16, 8, "a quota without a period bounds nothing"},
+        {256, 256, 0, 0, r::kMaxThreads, 8, "more CPUs than the pool can have"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(r::DefaultThreadsFor({c.hardware, c.affinity, c.quota, c.period}), c.expected) << c.why;
+    for (const auto& c : cases) {
+        const r::CpuBudget budget{c.hardware, c.affinity, c.quota, c.period};
+        EXPECT_EQ(r::UsableCpus(budget), c.usable) << c.why;
+        EXPECT_EQ(r::DefaultThreadsFor(budget), c.expected) << c.why;
+    }
 }
 
 TEST(ThreadCount, CpuMaxIsReadAsTheKernelWritesIt) {
