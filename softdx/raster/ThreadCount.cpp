@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "raster/ThreadPool.h"
@@ -70,65 +71,32 @@ int AffinityCount() {
     return 0;
 }
 
+// Whether a comma-separated list ("cpu,cpuacct") names the controller.
+bool Names(std::string_view list, std::string_view controller) {
+    while (!list.empty()) {
+        const size_t comma = std::min(list.find(','), list.size());
+        if (list.substr(0, comma) == controller) return true;
+        list.remove_prefix(std::min(comma + 1, list.size()));
+    }
+    return false;
+}
+
 // The process's cgroup path for a controller in /proc/self/cgroup: v2's "0::/path"
 // when controller is empty, else the v1 line whose list names it.
-std::string CgroupPath(std::string_view controller) {
-    std::istringstream lines(ReadFile("/proc/self/cgroup"));
+std::string CgroupPath(const std::string& root, std::string_view controller) {
+    std::istringstream lines(ReadFile(root + "/proc/self/cgroup"));
     for (std::string line; std::getline(lines, line);) {
         const size_t a = line.find(':'), b = line.find(':', a + 1);
         if (a == std::string::npos || b == std::string::npos) continue;
-        const std::string_view list = std::string_view(line).substr(a + 1, b - a - 1);
-        const bool match =
-            controller.empty()
-                ? list.empty() && line.compare(0, a, "0") == 0
-                : ("," + std::string(list) + ",").find("," + std::string(controller) + ",") != std::string::npos;
-        if (match) return line.substr(b + 1);
+        const std::string_view id = std::string_view(line).substr(0, a),
+                               list = std::string_view(line).substr(a + 1, b - a - 1);
+        if (controller.empty() ? id == "0" && list.empty() : Names(list, controller)) return line.substr(b + 1);
     }
     return {};
 }
 
-// The tightest cpu.max from the process's cgroup up to the root (a parent's
-// limit binds its children too).
-void ReadCgroup2(CpuBudget& b) {
-    std::string path = CgroupPath("");
-    if (path.empty() || path[0] != '/') return;
-    double best = 0;
-    for (;;) {
-        int64_t quota = 0, period = 0;
-        if (ParseCpuMax(ReadFile("/sys/fs/cgroup" + path + "/cpu.max"), quota, period) && quota > 0) {
-            const double cpus = double(quota) / double(period);
-            if (best == 0 || cpus < best) {
-                best = cpus;
-                b.quota = quota;
-                b.period = period;
-            }
-        }
-        if (path == "/" || path.empty()) break;
-        const size_t slash = path.rfind('/');
-        path = slash == 0 ? "/" : path.substr(0, slash);
-    }
-}
-
-void ReadCgroup1(CpuBudget& b) {
-    const std::string path = CgroupPath("cpu");
-    for (const char* mount : {"/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpu"}) {
-        // Inside a container the cgroup's own folder is the mount's root.
-        for (const std::string& folder : {std::string(mount) + path, std::string(mount)}) {
-            int64_t quota = 0, period = 0;
-            if (ParseCount(Trim(ReadFile(folder + "/cpu.cfs_quota_us")), quota) &&
-                ParseCount(Trim(ReadFile(folder + "/cpu.cfs_period_us")), period)) {
-                if (quota > 0 && period > 0) {
-                    b.quota = quota;
-                    b.period = period;
-                }
-                return;
-            }
-        }
-    }
-}
-
-}  // namespace
-
+// A cpu.max line ("max 100000", "150000 100000") into quota and period; false
+// for anything else. "max" gives a quota of 0 (no limit).
 bool ParseCpuMax(std::string_view text, int64_t& quota, int64_t& period) {
     text = Trim(text);
     const size_t space = text.find(' ');
@@ -142,12 +110,56 @@ bool ParseCpuMax(std::string_view text, int64_t& quota, int64_t& period) {
     return ParseCount(q, quota) && quota > 0;
 }
 
+// cgroup v2: the tightest cpu.max from the process's cgroup up to the root (a
+// parent's limit binds its children too).
+void ReadCgroup2(const std::string& root, int64_t& quota, int64_t& period) {
+    std::string path = CgroupPath(root, "");
+    if (path.empty() || path[0] != '/') return;
+    for (;;) {
+        int64_t q = 0, p = 0;
+        if (ParseCpuMax(ReadFile(root + "/sys/fs/cgroup" + path + "/cpu.max"), q, p) && q > 0 &&
+            (quota <= 0 || double(q) / double(p) < double(quota) / double(period))) {
+            quota = q;
+            period = p;
+        }
+        if (path == "/") break;
+        const size_t slash = path.rfind('/');
+        path = slash == 0 ? "/" : path.substr(0, slash);
+    }
+}
+
+// cgroup v1: the cfs quota of the process's cpu cgroup.
+void ReadCgroup1(const std::string& root, int64_t& quota, int64_t& period) {
+    const std::string path = CgroupPath(root, "cpu");
+    for (const char* mount : {"/sys/fs/cgroup/cpu,cpuacct", "/sys/fs/cgroup/cpu"}) {
+        // Inside a container the cgroup's own folder is the mount's root.
+        for (const std::string& folder : {root + mount + path, root + mount}) {
+            int64_t q = 0, p = 0;
+            if (ParseCount(Trim(ReadFile(folder + "/cpu.cfs_quota_us")), q) &&
+                ParseCount(Trim(ReadFile(folder + "/cpu.cfs_period_us")), p)) {
+                if (q > 0 && p > 0) {
+                    quota = q;
+                    period = p;
+                }
+                return;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void ReadCgroupQuota(const std::string& root, int64_t& quota, int64_t& period) {
+    quota = period = 0;
+    ReadCgroup2(root, quota, period);
+    if (quota <= 0) ReadCgroup1(root, quota, period);
+}
+
 CpuBudget ProcessCpuBudget() {
     CpuBudget b;
     b.hardware = int(std::thread::hardware_concurrency());
     b.affinity = AffinityCount();
-    ReadCgroup2(b);
-    if (b.quota <= 0) ReadCgroup1(b);
+    ReadCgroupQuota("", b.quota, b.period);
     return b;
 }
 

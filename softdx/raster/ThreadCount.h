@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 namespace softdx::raster {
 
@@ -32,8 +32,8 @@ int DefaultThreadsFor(const CpuBudget& budget);
 // cfs quota) and the machine's threads.
 CpuBudget ProcessCpuBudget();
 
-// A cgroup v2 cpu.max line ("max 100000", "150000 100000") into quota and period;
-// false for anything else. "max" gives a quota of 0 (no limit).
-bool ParseCpuMax(std::string_view text, int64_t& quota, int64_t& period);
+// The tightest CPU quota of the process's cgroups (quota 0: none), read from
+// /proc/self/cgroup and /sys/fs/cgroup below `root` ("" for the system's own).
+void ReadCgroupQuota(const std::string& root, int64_t& quota, int64_t& period);
 
 }  // namespace softdx::raster

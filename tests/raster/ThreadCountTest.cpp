@@ -1,11 +1,18 @@
 // The default thread count follows what the process may use: its affinity mask
-// and its cgroup CPU quota, as well as the machine, capped; and a process held to
-// one CPU (as under taskset) draws on one thread.
+// and its cgroup CPU quota (read as the kernel lays it out), as well as the
+// machine, capped; and a process held to one CPU (as under taskset) draws on one
+// thread.
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "raster/ThreadCount.h"
 #include "raster/ThreadPool.h"
@@ -48,29 +55,60 @@ TEST(ThreadCount, DefaultFollowsMaskQuotaAndMachine) {
     }
 }
 
-TEST(ThreadCount, CpuMaxIsReadAsTheKernelWritesIt) {
+// The quota read from cgroup trees as the kernel lays them out, made in a folder
+// of their own: v2 with nested cgroups, v1 on the host and inside a container.
+TEST(ThreadCount, QuotaIsReadFromTheProcessCgroups) {
     const struct {
-        const char* text;
-        bool ok;
+        const char* why;
+        const char* cgroups;                                     // /proc/self/cgroup
+        std::vector<std::pair<const char*, const char*>> files;  // under sys/fs/cgroup
         int64_t quota, period;
     } cases[] = {
-        {"max 100000\n", true, 0, 100000},
-        {"150000 100000\n", true, 150000, 100000},
-        {"200000 50000", true, 200000, 50000},
-        {"", false, 0, 0},
-        {"max", false, 0, 0},
-        {"abc 100000", false, 0, 0},
-        {"100000 0", false, 0, 0},
-        {"-5 100000", false, 0, 0},
-        {"100000 1e5", false, 0, 0},
+        {"v2, no limit", "0::/user.slice\n", {{"user.slice/cpu.max", "max 100000\n"}}, 0, 0},
+        {"v2, the cgroup's own limit", "0::/a/b\n", {{"a/b/cpu.max", "150000 100000\n"}}, 150000, 100000},
+        {"v2, a parent's tighter limit",
+         "0::/a/b\n",
+         {{"a/b/cpu.max", "max 100000\n"}, {"a/cpu.max", "300000 100000\n"}, {"cpu.max", "800000 100000\n"}},
+         300000,
+         100000},
+        {"v2, the child tighter than its parent",
+         "0::/a/b\n",
+         {{"a/b/cpu.max", "200000 100000\n"}, {"a/cpu.max", "100000 20000\n"}},
+         200000,
+         100000},
+        {"v2, a container's own root", "0::/\n", {{"cpu.max", "200000 100000\n"}}, 200000, 100000},
+        {"v2, an unreadable line", "0::/a\n", {{"a/cpu.max", "abc 100000\n"}}, 0, 0},
+        {"v1, cpu and cpuacct joined",
+         "5:cpuset:/\n4:cpu,cpuacct:/docker/x\n0::/\n",
+         {{"cpu,cpuacct/docker/x/cpu.cfs_quota_us", "250000\n"},
+          {"cpu,cpuacct/docker/x/cpu.cfs_period_us", "100000\n"}},
+         250000,
+         100000},
+        {"v1 in a container: its cgroup is the mount's root",
+         "1:cpu:/docker/x\n",
+         {{"cpu/cpu.cfs_quota_us", "50000\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}},
+         50000,
+         100000},
+        {"v1, no limit", "1:cpu:/\n", {{"cpu/cpu.cfs_quota_us", "-1\n"}, {"cpu/cpu.cfs_period_us", "100000\n"}}, 0, 0},
+        {"no cgroup files at all", "", {}, 0, 0},
     };
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("softdx-cgroups-" + std::to_string(getpid()));
     for (const auto& c : cases) {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "proc/self");
+        std::ofstream(root / "proc/self/cgroup") << c.cgroups;
+        for (const auto& [name, text] : c.files) {
+            const std::filesystem::path file = root / "sys/fs/cgroup" / name;
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << text;
+        }
         int64_t quota = -1, period = -1;
-        ASSERT_EQ(r::ParseCpuMax(c.text, quota, period), c.ok) << '"' << c.text << '"';
-        if (!c.ok) continue;
-        EXPECT_EQ(quota, c.quota) << c.text;
-        EXPECT_EQ(period, c.period) << c.text;
+        r::ReadCgroupQuota(root.string(), quota, period);
+        EXPECT_EQ(quota, c.quota) << c.why;
+        EXPECT_EQ(period, c.period) << c.why;
     }
+    std::filesystem::remove_all(root);
 }
 
 // What taskset does before it starts a program: the mask of one CPU, here the
