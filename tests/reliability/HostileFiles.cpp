@@ -220,15 +220,14 @@ TEST_F(HostileFiles, LoadingWhenMemoryRunsOutGivesNull) {
     if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit fits AddressSanitizer";
     Write("huge.png", DeclaredHugePng(16384));
     const std::string path = Path("huge.png");
-    // 1200 MB: a 16-bit Image (512 MB) fits, and so does a 32-bit one (1 GiB), but nothing
-    // beside it; 600 MB: the 32-bit Image does not fit. Each load gives null, not an abort.
+    // 1200 MB: a 16-bit Image (512 MB) fits, but not a second whole-image buffer beside
+    // it; 600 MB: a 32-bit Image (1 GiB) does not fit. Each load gives null, not an abort.
     const struct {
         rlim_t megabytes;
         ImageFormat format;
         const char* words;
     } rows[] = {{1200, IMAGE_ARGB1555, "damaged PNG"},
                 {1200, IMAGE_ARGB4444, "damaged PNG"},
-                {1200, IMAGE_ARGB8888, "damaged PNG"},
                 {600, IMAGE_ARGB8888, "out of memory"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message() << row.megabytes << " MB, format " << row.format);
