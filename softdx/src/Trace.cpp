@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -16,7 +17,7 @@ bool g_gateArmed = false;
 
 void UpdateGate() {
     const Machine& m = M();
-    g_gateArmed = m.tracing || !m.faults.empty();
+    g_gateArmed = m.tracing || !m.faults.empty() || capture::g_capturing || capture::g_pending;
 }
 
 void Call::Open() {
@@ -36,7 +37,8 @@ void Call::Open() {
         }
         UpdateGate();
     }
-    record_ = m.tracing;
+    if (capture::g_pending) capture::Begin();
+    record_ = m.tracing || capture::g_capturing || capture::g_pending;
 }
 
 void Call::Abandon(const char* method, const char* why) {
@@ -61,7 +63,9 @@ void Call::Finish(HRESULT result) {
     entry.object = object_;
     entry.args = std::move(args_);
     entry.result = result;
-    M().trace.push_back(std::move(entry));
+    if (capture::g_capturing) capture::Call(entry);
+    if (M().tracing) M().trace.push_back(std::move(entry));
+    capture::AfterCall(result);
 }
 
 double TraceCall::arg(std::string_view name) const {
