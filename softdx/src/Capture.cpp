@@ -40,33 +40,61 @@ struct State {
     std::unordered_set<uint64_t> blobs;
     uintptr_t shownWindow = 0;       // the window the last present showed, 0: the whole screen
     Surface* presentedBy = nullptr;  // the call being made presented this surface
+    Writer out;                      // records not yet written
+    size_t open = 0;                 // where the record being built starts in `out`
 };
 State& S() {
     static State state;
     return state;
 }
 
+
 void Rearm() {
     UpdateGate();
+}
+
+constexpr size_t kDrainAt = size_t(1) << 20;  // bytes gathered before one write
+
+bool Drain(State& s) {
+    const bool ok = s.out.size() == 0 || std::fwrite(s.out.data(), s.out.size(), 1, s.file) == 1;
+    s.out.clear();
+    return ok;
 }
 
 void Close(bool complete) {
     State& s = S();
     if (s.file) {
-        if (std::fclose(s.file) != 0 && complete)
-            std::fprintf(stderr, "softdx: capture %s: write failed\n", s.path.c_str());
+        const bool written = Drain(s) && std::fclose(s.file) == 0;
+        if (!written && complete) std::fprintf(stderr, "softdx: capture %s: write failed\n", s.path.c_str());
     }
     s = State{};
     g_capturing = g_pending = false;
     Rearm();
 }
 
+// One record is built at a time (every hook describes what it refers to before
+// it starts its own), so a record is built in place at the end of what is still
+// to be written, its header filled in when it is done.
+Writer& Scratch() {
+    State& s = S();
+    s.open = s.out.size();
+    const uint32_t head[2] = {0, 0};
+    s.out.Raw(head, sizeof head);
+    return s.out;
+}
+
 void Chunk(uint32_t tag, const Writer& w) {
     State& s = S();
     if (!s.file) return;
-    const uint32_t head[2] = {tag, uint32_t(w.bytes.size())};
-    if (std::fwrite(head, sizeof head, 1, s.file) != 1 ||
-        (!w.bytes.empty() && std::fwrite(w.bytes.data(), w.bytes.size(), 1, s.file) != 1)) {
+    if (&w == &s.out) {
+        const uint32_t head[2] = {tag, uint32_t(s.out.size() - s.open - 8)};
+        std::memcpy(s.out.at(s.open), head, sizeof head);
+    } else {
+        const uint32_t head[2] = {tag, uint32_t(w.size())};
+        s.out.Raw(head, sizeof head);
+        s.out.Raw(w.data(), w.size());
+    }
+    if (s.out.size() >= kDrainAt && !Drain(s)) {
         std::fprintf(stderr, "softdx: capture %s: write failed; capture stopped\n", s.path.c_str());
         Close(false);
     }
@@ -83,7 +111,7 @@ uint32_t Id(const void* object) {
 void DescribeWindow(uintptr_t hwnd) {
     const Window* w = FindWindow(reinterpret_cast<HWND>(hwnd));
     if (!w) return;
-    Writer out;
+    Writer& out = Scratch();
     out.U64(hwnd);
     out.I32(w->x);
     out.I32(w->y);
@@ -94,7 +122,7 @@ void DescribeWindow(uintptr_t hwnd) {
 
 void DescribeClipper(const Clipper* c) {
     if (!c || !S().described.insert(c).second) return;
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(c));
     out.U64(reinterpret_cast<uintptr_t>(c->window));
     Chunk(capfmt::kClipper, out);
@@ -102,7 +130,7 @@ void DescribeClipper(const Clipper* c) {
 
 void DescribeDdraw(const DirectDraw* dd) {
     if (!dd || !S().described.insert(dd).second) return;
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(dd));
     out.U32(dd->level);
     out.U8(M().exclusive == dd);
@@ -113,7 +141,7 @@ void DescribeSurface(const Surface* s) {
     if (!s || !S().described.insert(s).second) return;
     DescribeDdraw(s->ddraw);
     DescribeClipper(s->clipper);
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(s));
     out.U32(Id(s->ddraw));
     out.U8(uint8_t(s->role));
@@ -133,7 +161,7 @@ void DescribeSurface(const Surface* s) {
 
 void DescribeViewport(const Viewport* v) {
     if (!v || !S().described.insert(v).second) return;
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(v));
     out.U32(Id(v->device));
     out.U8(v->device && v->device->current == v);
@@ -146,7 +174,7 @@ void DescribeDevice(const Device* d) {
     if (!d || !S().described.insert(d).second) return;
     DescribeSurface(d->target);
     for (const Surface* t : d->textures) DescribeSurface(t);
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(d));
     out.U32(Id(d->target));
     out.U8(d->hardware);
@@ -181,7 +209,7 @@ void Store(Surface* surface) {
             Close(false);
             return;
         }
-        Writer out;
+        Writer& out = Scratch();
         out.U64(hash);
         out.U8(uint8_t(b.format));
         out.U32(uint32_t(b.width));
@@ -190,15 +218,15 @@ void Store(Surface* surface) {
         out.Raw(z.data(), packed);
         Chunk(capfmt::kBlob, out);
     }
-    Writer out;
+    Writer& out = Scratch();
     out.U32(Id(surface));
     out.U64(hash);
     Chunk(capfmt::kPixels, out);
     s.clean.insert(surface);
 }
 
-Writer Operation(Op op) {
-    Writer out;
+Writer& Operation(Op op) {
+    Writer& out = Scratch();
     out.U8(uint8_t(op));
     return out;
 }
@@ -212,10 +240,7 @@ void Start() {
     head.Raw(capfmt::kMagic, sizeof capfmt::kMagic);
     head.U32(capfmt::kVersion);
     head.U32(0);
-    if (std::fwrite(head.bytes.data(), head.bytes.size(), 1, s.file) != 1) {
-        Close(false);
-        return;
-    }
+    s.out.Raw(head.data(), head.size());
     const Machine& m = M();
     Writer mach;
     mach.I32(m.mode.width);
@@ -275,6 +300,10 @@ bool Arm(const char* path, int frames, int presentsToStart) {
     s.presentsToStart = presentsToStart;
     g_pending = true;
     Rearm();
+    // A host that ends before the last frame still leaves what was captured
+    // (a reader then says the capture stops early).
+    static bool atExit = [] { return std::atexit([] { Stop(); }) == 0; }();
+    (void)atExit;
     return true;
 }
 
@@ -282,17 +311,18 @@ void Begin() {
     if (g_pending && S().presentsToStart == 0) Start();
 }
 
-void Call(const TraceCall& call) {
+void Call(const char* method, const char* object, const char* const* names, const double* values, int count,
+          HRESULT result) {
     State& s = S();
-    Writer out;
+    Writer& out = Scratch();
     out.U32(s.calls++);
-    out.Str(call.method);
-    out.Str(call.object);
-    out.I32(call.result);
-    out.U16(uint16_t(std::min<size_t>(call.args.size(), 0xFFFF)));
-    for (size_t i = 0; i < call.args.size() && i < 0xFFFF; ++i) {
-        out.Str(call.args[i].first);
-        out.F64(call.args[i].second);
+    out.Str(method);
+    out.Str(object);
+    out.I32(result);
+    out.U16(uint16_t(count));
+    for (int i = 0; i < count; ++i) {
+        out.Str(names[i]);
+        out.F64(values[i]);
     }
     Chunk(capfmt::kCall, out);
 }
@@ -324,7 +354,7 @@ void Draw(Device* d, DWORD type, DWORD fvf, const void* vertices, DWORD count, D
     DescribeDevice(d);
     Store(d->target);
     if (d->textures[0]) Store(d->textures[0]);
-    Writer out = Operation(Op::Draw);
+    Writer& out = Operation(Op::Draw);
     out.U32(Id(d));
     out.U32(type);
     out.U32(fvf);
@@ -343,7 +373,7 @@ void Clear(Viewport* v, DWORD count, const D3DRECT* rects, DWORD flags, DWORD co
         Store(v->device->target);
     }
     DescribeViewport(v);
-    Writer out = Operation(Op::Clear);
+    Writer& out = Operation(Op::Clear);
     out.U32(Id(v));
     out.U32(rects ? count : 0);
     out.U8(rects != nullptr);
@@ -359,7 +389,7 @@ void Clear(Viewport* v, DWORD count, const D3DRECT* rects, DWORD flags, DWORD co
 void DeviceState(Device* d, uint8_t op, DWORD a, DWORD b, DWORD c) {
     if (!g_capturing) return;
     DescribeDevice(d);
-    Writer out;
+    Writer& out = Scratch();
     out.U8(op);
     out.U32(Id(d));
     out.U32(a);
@@ -372,7 +402,7 @@ void Texture(Device* d, DWORD stage, Surface* texture) {
     if (!g_capturing) return;
     DescribeDevice(d);
     DescribeSurface(texture);
-    Writer out = Operation(Op::Texture);
+    Writer& out = Operation(Op::Texture);
     out.U32(Id(d));
     out.U32(stage);
     out.U32(Id(texture));
@@ -382,7 +412,7 @@ void Texture(Device* d, DWORD stage, Surface* texture) {
 void Scene(Device* d, bool begin) {
     if (!g_capturing) return;
     DescribeDevice(d);
-    Writer out = Operation(begin ? Op::BeginScene : Op::EndScene);
+    Writer& out = Operation(begin ? Op::BeginScene : Op::EndScene);
     out.U32(Id(d));
     Chunk(capfmt::kOperation, out);
 }
@@ -390,7 +420,7 @@ void Scene(Device* d, bool begin) {
 void SetViewport(Viewport* v, const D3DVIEWPORT2& data) {
     if (!g_capturing) return;
     DescribeViewport(v);
-    Writer out = Operation(Op::SetViewport);
+    Writer& out = Operation(Op::SetViewport);
     out.U32(Id(v));
     out.Raw(&data, sizeof data);
     Chunk(capfmt::kOperation, out);
@@ -400,7 +430,7 @@ void ViewportLink(uint8_t op, Device* d, Viewport* v) {
     if (!g_capturing) return;
     DescribeDevice(d);
     DescribeViewport(v);
-    Writer out;
+    Writer& out = Scratch();
     out.U8(op);
     out.U32(Id(d));
     out.U32(Id(v));
@@ -411,7 +441,7 @@ void Blt(Surface* dest, const RECT* destRect, Surface* src, const RECT* srcRect,
     if (!g_capturing) return;
     Store(dest);
     Store(src);
-    Writer out = Operation(Op::Blt);
+    Writer& out = Operation(Op::Blt);
     out.U32(Id(dest));
     out.U8(destRect != nullptr);
     if (destRect) out.Raw(destRect, sizeof *destRect);
@@ -426,7 +456,7 @@ void Flip(Surface* front, Surface* target, DWORD flags) {
     if (!g_capturing) return;
     DescribeSurface(front);
     DescribeSurface(target);
-    Writer out = Operation(Op::Flip);
+    Writer& out = Operation(Op::Flip);
     out.U32(Id(front));
     out.U32(Id(target));
     out.U32(flags);
@@ -449,7 +479,7 @@ void SetClipper(Surface* s, Clipper* c) {
     if (!g_capturing) return;
     DescribeSurface(s);
     DescribeClipper(c);
-    Writer out = Operation(Op::SetClipper);
+    Writer& out = Operation(Op::SetClipper);
     out.U32(Id(s));
     out.U32(Id(c));
     Chunk(capfmt::kOperation, out);
@@ -459,7 +489,7 @@ void SetHWnd(Clipper* c, DWORD flags, HWND window) {
     if (!g_capturing) return;
     DescribeClipper(c);
     DescribeWindow(reinterpret_cast<uintptr_t>(window));
-    Writer out = Operation(Op::SetHWnd);
+    Writer& out = Operation(Op::SetHWnd);
     out.U32(Id(c));
     out.U32(flags);
     out.U64(reinterpret_cast<uintptr_t>(window));
@@ -469,7 +499,7 @@ void SetHWnd(Clipper* c, DWORD flags, HWND window) {
 void Restore(Surface* s) {
     if (!g_capturing) return;
     DescribeSurface(s);
-    Writer out = Operation(Op::Restore);
+    Writer& out = Operation(Op::Restore);
     out.U32(Id(s));
     Chunk(capfmt::kOperation, out);
 }
@@ -478,7 +508,7 @@ void RestoreAll(DirectDraw* dd) {
     if (!g_capturing) return;
     DescribeDdraw(dd);
     for (const Surface* s : dd->surfaces) DescribeSurface(s);
-    Writer out = Operation(Op::RestoreAll);
+    Writer& out = Operation(Op::RestoreAll);
     out.U32(Id(dd));
     Chunk(capfmt::kOperation, out);
 }
@@ -487,7 +517,7 @@ void CooperativeLevel(DirectDraw* dd, HWND window, DWORD flags) {
     if (!g_capturing) return;
     DescribeDdraw(dd);
     DescribeWindow(reinterpret_cast<uintptr_t>(window));
-    Writer out = Operation(Op::CooperativeLevel);
+    Writer& out = Operation(Op::CooperativeLevel);
     out.U32(Id(dd));
     out.U64(reinterpret_cast<uintptr_t>(window));
     out.U32(flags);

@@ -10,7 +10,9 @@ namespace softdx::capture {
 extern bool g_capturing;  // calls are being written now
 extern bool g_pending;    // a capture waits for its first call or its first present
 
-void Call(const TraceCall& call);  // from the gate: every call while capturing
+// From the gate: every call while capturing, as the trace would show it.
+void Call(const char* method, const char* object, const char* const* names, const double* values, int count,
+          HRESULT result);
 void Begin();                      // from the gate: a pending capture whose frames start at the first call
 
 void DirectDrawCreated(DirectDraw* dd);

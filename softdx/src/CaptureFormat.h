@@ -4,6 +4,7 @@
 // run past the bytes they were given. docs/capture-format.md is the file's spec.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,22 +70,36 @@ enum class Role : uint8_t { Desktop, Front, Back, Offscreen, Texture };
 
 class Writer {
 public:
-    std::vector<uint8_t> bytes;
-    void U8(uint8_t v) { bytes.push_back(v); }
+    size_t size() const { return n_; }
+    const uint8_t* data() const { return buf_.data(); }
+    uint8_t* at(size_t pos) { return buf_.data() + pos; }
+    void clear() { n_ = 0; }
+    void U8(uint8_t v) { Raw(&v, 1); }
     void U16(uint16_t v) { Raw(&v, 2); }
     void U32(uint32_t v) { Raw(&v, 4); }
     void I32(int32_t v) { Raw(&v, 4); }
     void U64(uint64_t v) { Raw(&v, 8); }
     void F64(double v) { Raw(&v, 8); }
     void F32(float v) { Raw(&v, 4); }
-    void Str(const std::string& s) {
-        U16(uint16_t(s.size() > kMaxName ? kMaxName : s.size()));
-        Raw(s.data(), s.size() > kMaxName ? kMaxName : s.size());
+    void Str(const std::string& s) { Str(s.data(), s.size()); }
+    void Str(const char* s) { Str(s, std::strlen(s)); }
+    void Str(const char* s, size_t n) {
+        if (n > kMaxName) n = kMaxName;
+        U16(uint16_t(n));
+        Raw(s, n);
     }
+    // Inline and small: a record is a few dozen of these.
     void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
+        if (n > buf_.size() - n_) [[unlikely]]
+            Grow(n);
+        if (n) std::memcpy(buf_.data() + n_, p, n);
+        n_ += n;
     }
+
+private:
+    [[gnu::noinline]] void Grow(size_t n) { buf_.resize(std::max(buf_.size() * 2, n_ + n + 4096)); }
+    std::vector<uint8_t> buf_;  // grows, never shrinks: a capture's records reuse it
+    size_t n_ = 0;
 };
 
 // Reads fail (and stay failed) instead of reading past the end.

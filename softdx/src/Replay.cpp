@@ -96,6 +96,7 @@ struct Replay::Impl {
     uint64_t endHash = 0;
     int endWidth = 0, endHeight = 0;
     int mismatches = 0;
+    uint64_t surfaceBytes = 0, surfaceBudget = 0;  // what surfaces may take: the file must justify it
     bool pending = false;  // an operation ran and waits for its call's result
     HRESULT pendingResult = 0;
 
@@ -453,6 +454,11 @@ bool Replay::Impl::Execute(const ChunkRef& c, std::string* error) {
             if (w == 0 || h == 0 || w > capfmt::kMaxSide || h > capfmt::kMaxSide)
                 return Fail(error, "a captured surface is " + std::to_string(w) + " x " + std::to_string(h) +
                                        ", beyond the sizes a surface can have");
+            const uint64_t bytes = uint64_t(Buffer::PitchFor(int(w), format)) * h;
+            if (surfaceBytes + bytes > surfaceBudget)
+                return Fail(error, "the capture's surfaces need more memory than a capture of its size can "
+                                   "justify");
+            surfaceBytes += bytes;
             buffer = Buffer::Make(int(w), int(h), format);
             if (!buffer) return Fail(error, "out of memory for a captured surface");
         }
@@ -633,6 +639,10 @@ bool Replay::Start(std::string* error) {
     m.ended = false;
     m.mismatches = 0;
     m.pending = false;
+    m.surfaceBytes = 0;
+    // A frame's surfaces are drawn, not stored, so they may be far larger than
+    // the file: a fixed allowance and a multiple of the file's size.
+    m.surfaceBudget = (uint64_t(64) << 20) + uint64_t(m.bytes.size()) * 64;
     // Everything before the first call: the machine and its objects.
     while (m.nextChunk < m.chunks.size() && m.chunks[m.nextChunk].tag != capfmt::kCall &&
            m.chunks[m.nextChunk].tag != capfmt::kOperation)
@@ -664,6 +674,10 @@ Frame Replay::Shown() const {
     if (M().exclusive || !impl_->shownWindow) return CaptureScreen();
     HWND w = impl_->Window(impl_->shownWindow);
     return w ? CaptureWindow(w) : CaptureScreen();
+}
+
+bool Replay::Complete() const {
+    return impl_->ended;
 }
 
 bool Replay::ShownMatchesCapture() const {

@@ -3,7 +3,10 @@
 // its named arguments and result. Both cost nothing when unused: no faults and no
 // trace is the state of a benchmark. A call on an object the platform destroyed
 // under its holders aborts, where the real platform would crash.
+#include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -49,22 +52,33 @@ void Call::Abandon(const char* method, const char* why) {
 
 Call& Call::Rect(const char* prefix, const RECT* rect) {
     if (!record_ || !rect) return *this;
-    std::string p = prefix;
-    Arg((p + ".left").c_str(), rect->left);
-    Arg((p + ".top").c_str(), rect->top);
-    Arg((p + ".right").c_str(), rect->right);
-    Arg((p + ".bottom").c_str(), rect->bottom);
+    // The field names live as long as the process, as Arg needs; a prefix is
+    // one of a handful of literals, so the table stays small.
+    static std::map<std::string, std::array<std::string, 4>, std::less<>> names;
+    auto it = names.find(std::string_view(prefix));
+    if (it == names.end()) {
+        const std::string p = prefix;
+        it = names.emplace(p, std::array<std::string, 4>{p + ".left", p + ".top", p + ".right", p + ".bottom"}).first;
+    }
+    const auto& n = it->second;
+    Arg(n[0].c_str(), rect->left);
+    Arg(n[1].c_str(), rect->top);
+    Arg(n[2].c_str(), rect->right);
+    Arg(n[3].c_str(), rect->bottom);
     return *this;
 }
 
 void Call::Finish(HRESULT result) {
-    TraceCall entry;
-    entry.method = method_;
-    entry.object = object_;
-    entry.args = std::move(args_);
-    entry.result = result;
-    if (capture::g_capturing) capture::Call(entry);
-    if (M().tracing) M().trace.push_back(std::move(entry));
+    if (capture::g_capturing) capture::Call(method_, object_, argNames_, argValues_, argc_, result);
+    if (M().tracing) {
+        TraceCall entry;
+        entry.method = method_;
+        entry.object = object_;
+        entry.args.reserve(size_t(argc_));
+        for (int i = 0; i < argc_; ++i) entry.args.emplace_back(argNames_[i], argValues_[i]);
+        entry.result = result;
+        M().trace.push_back(std::move(entry));
+    }
     capture::AfterCall(result);
 }
 

@@ -155,6 +155,11 @@ int main(int argc, char** argv) {
     if (whole) {
         if (replay->ResultMismatches())
             std::printf("softdx-replay: %d calls answered otherwise than in the capture\n", replay->ResultMismatches());
+        if (!replay->Complete()) {
+            std::printf("softdx-replay: the capture stops early (the host ended before its last frame): "
+                        "the frame is the last one it holds\n");
+            return 0;
+        }
         if (!replay->ShownMatchesCapture()) {
             std::fprintf(stderr, "softdx-replay: the frame drawn is not the one the capture recorded\n");
             return 1;

@@ -46,7 +46,10 @@ public:
     size_t Next() const;  // the index of the next call to run
 
     Frame Shown() const;  // what the screen showed the host after the last present run
-    // After the capture ran whole: whether the frame shown is the one the host saw.
+    // After the capture ran whole: whether it holds every frame asked for (a
+    // host that ended early leaves a capture without its end), and whether the
+    // frame shown is the one the host saw.
+    bool Complete() const;
     bool ShownMatchesCapture() const;
     int ResultMismatches() const;  // calls that answered otherwise than in the capture
 
