@@ -48,7 +48,6 @@ State& S() {
     return state;
 }
 
-
 void Rearm() {
     UpdateGate();
 }

@@ -13,7 +13,7 @@ extern bool g_pending;    // a capture waits for its first call or its first pre
 // From the gate: every call while capturing, as the trace would show it.
 void Call(const char* method, const char* object, const char* const* names, const double* values, int count,
           HRESULT result);
-void Begin();                      // from the gate: a pending capture whose frames start at the first call
+void Begin();  // from the gate: a pending capture whose frames start at the first call
 
 void DirectDrawCreated(DirectDraw* dd);
 void ClipperCreated(Clipper* clipper);

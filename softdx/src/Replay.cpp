@@ -97,7 +97,7 @@ struct Replay::Impl {
     int endWidth = 0, endHeight = 0;
     int mismatches = 0;
     uint64_t surfaceBytes = 0, surfaceBudget = 0;  // what surfaces may take: the file must justify it
-    bool pending = false;  // an operation ran and waits for its call's result
+    bool pending = false;                          // an operation ran and waits for its call's result
     HRESULT pendingResult = 0;
 
     bool Parse(std::string* error);
@@ -456,8 +456,9 @@ bool Replay::Impl::Execute(const ChunkRef& c, std::string* error) {
                                        ", beyond the sizes a surface can have");
             const uint64_t bytes = uint64_t(Buffer::PitchFor(int(w), format)) * h;
             if (surfaceBytes + bytes > surfaceBudget)
-                return Fail(error, "the capture's surfaces need more memory than a capture of its size can "
-                                   "justify");
+                return Fail(error,
+                            "the capture's surfaces need more memory than a capture of its size can "
+                            "justify");
             surfaceBytes += bytes;
             buffer = Buffer::Make(int(w), int(h), format);
             if (!buffer) return Fail(error, "out of memory for a captured surface");
@@ -658,6 +659,18 @@ bool Replay::RunThrough(size_t index, std::string* error) {
         const ChunkRef& c = m.chunks[m.nextChunk++];
         if (!m.Execute(c, error)) return false;
     }
+    return true;
+}
+
+bool Replay::RunBefore(size_t index, std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    Impl& m = *impl_;
+    if (index > 0 && !RunThrough(index - 1, error)) return false;
+    // What the call needs (pixels, objects it names) comes before its operation.
+    while (m.nextChunk < m.chunks.size() && m.nextCall == index && m.chunks[m.nextChunk].tag != capfmt::kOperation &&
+           m.chunks[m.nextChunk].tag != capfmt::kCall)
+        if (!m.Execute(m.chunks[m.nextChunk++], error)) return false;
     return true;
 }
 

@@ -227,14 +227,16 @@ TEST(CaptureFiles, BadFilesGetAReason) {
         for (uint32_t id = 2; id < 12; ++id) f.Chunk(Magic4("SURF"), Surface(id, 8192, 8192));
         cases.push_back({"surfaces the file cannot justify", f, "more memory than"});
     }
-    cases.push_back({"vertices cut off",
-                     Machine().Chunk(Magic4("SURF"), Surface(2, 64, 64)).Chunk(Magic4("OPER"),
-                         Bytes().U8(1).U32(5).U32(5).U32(D3DFVF_TLVERTEX).U32(0).U32(1000000).U8(1)),
-                     "cut off"});
-    cases.push_back({"a texture never described",
-                     Machine().Chunk(Magic4("OPER"), Bytes().U8(6).U32(3).U32(0).U32(999)), "never described"});
-    cases.push_back({"pixels for a surface never described",
-                     Machine().Chunk(Magic4("PIXL"), Bytes().U32(42).U64(1)), "never described"});
+    cases.push_back(
+        {"vertices cut off",
+         Machine()
+             .Chunk(Magic4("SURF"), Surface(2, 64, 64))
+             .Chunk(Magic4("OPER"), Bytes().U8(1).U32(5).U32(5).U32(D3DFVF_TLVERTEX).U32(0).U32(1000000).U8(1)),
+         "cut off"});
+    cases.push_back({"a texture never described", Machine().Chunk(Magic4("OPER"), Bytes().U8(6).U32(3).U32(0).U32(999)),
+                     "never described"});
+    cases.push_back({"pixels for a surface never described", Machine().Chunk(Magic4("PIXL"), Bytes().U32(42).U64(1)),
+                     "never described"});
     for (const Case& c : cases) {
         std::string error;
         auto replay = softdx::Replay::FromBytes(c.file.b, &error);

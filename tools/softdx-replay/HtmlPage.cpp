@@ -115,15 +115,15 @@ input[type=range]{width:100%}
 <input id="slider" type="range" min="0" value="0">
 <h2 id="heading"></h2>
 <div class="row">
+<div><h2>the frame the host saw</h2><img id="frame" alt="frame" style="max-width:560px"></div>
 <div><h2>arguments</h2><table id="args"></table></div>
-<div><h2>states in force</h2><table id="states"></table></div>
+<div style="max-height:420px;overflow:auto"><h2>states in force</h2><table id="states"></table></div>
 <div><h2>texture sampled</h2><img id="texture" alt="no texture"></div>
 </div>
 <div class="row">
-<div><h2>target before</h2><canvas id="before"></canvas></div>
-<div><h2>target after (changed pixels outlined)</h2><canvas id="after"></canvas></div>
+<div style="max-width:49%"><h2>target before</h2><canvas id="before"></canvas></div>
+<div style="max-width:49%"><h2>target after (changed pixels outlined)</h2><canvas id="after"></canvas></div>
 </div>
-<h2>the frame the host saw</h2><img id="frame" alt="frame">
 </main>
 <script>
 const capture = @DATA@;
@@ -185,7 +185,10 @@ const load = src => new Promise(done => { const i = new Image(); i.onload = () =
     paint('before', stateOf(d.target, i), null);
     paint('after', stateOf(d.target, i + 1), d.box);
   }
-  show(listed ? listed - 1 : 0);
+  // Open on the last draw that sampled a texture: the most there is to see.
+  let start = listed - 1;
+  while (start > 0 && capture.draws[start].texture < 0) start--;
+  show(Math.max(0, start));
 })();
 </script></body></html>
 )PAGE";
@@ -204,13 +207,9 @@ bool WriteHtmlPage(softdx::Replay& replay, const std::string& capturePath, const
     for (size_t i = 0; i < calls.size(); ++i) {
         const auto& call = calls[i];
         const uint32_t target = call.draws ? replay.TargetIdOf(i) : 0;
-        if (target && !last.count(target)) {  // the target before its first drawing call
-            if (!replay.RunThrough(i == 0 ? 0 : i - 1, error)) return false;
-            softdx::Frame before = i == 0 ? softdx::Frame{} : replay.TargetOf(i);
-            if (i == 0 || before.width == 0) {
-                if (!replay.RunThrough(i, error)) return false;
-                before = replay.TargetOf(i);
-            }
+        if (target && !last.count(target)) {  // the target as the call finds it
+            if (!replay.RunBefore(i, error)) return false;
+            softdx::Frame before = replay.TargetOf(i);
             last[target] = before;
             starts << (starts.tellp() > 0 ? "," : "") << "\"" << target << "\":" << Json(png.DataUrl(before));
         }

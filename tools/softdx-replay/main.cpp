@@ -156,8 +156,9 @@ int main(int argc, char** argv) {
         if (replay->ResultMismatches())
             std::printf("softdx-replay: %d calls answered otherwise than in the capture\n", replay->ResultMismatches());
         if (!replay->Complete()) {
-            std::printf("softdx-replay: the capture stops early (the host ended before its last frame): "
-                        "the frame is the last one it holds\n");
+            std::printf(
+                "softdx-replay: the capture stops early (the host ended before its last frame): "
+                "the frame is the last one it holds\n");
             return 0;
         }
         if (!replay->ShownMatchesCapture()) {

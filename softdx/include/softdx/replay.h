@@ -42,6 +42,7 @@ public:
     // capture refers to something it never described.
     bool Start(std::string* error);
     bool RunThrough(size_t index, std::string* error);  // every call up to and including `index`
+    bool RunBefore(size_t index, std::string* error);   // up to the moment call `index` is made
     bool RunAll(std::string* error);
     size_t Next() const;  // the index of the next call to run
 
