@@ -154,6 +154,7 @@ public:
         return s;
     }
     bool Raw(void* out, size_t n) {
+        if (n == 0) return ok_;  // an empty array may have no storage at all
         if (!ok_ || n > left()) {
             ok_ = false;
             std::memset(out, 0, n);

@@ -24,6 +24,10 @@ using capfmt::Op;
 using capfmt::Reader;
 
 namespace {
+// The interfaces' enumerations end at 0x7FFFFFFF (their FORCE_DWORD): a larger
+// value cannot have been passed by a host, and is no value of the type.
+constexpr uint32_t kEnumMax = 0x7FFFFFFF;
+
 struct ChunkRef {
     uint32_t tag;
     const uint8_t* data;
@@ -74,6 +78,7 @@ struct Replay::Impl {
     struct Info {
         Op op{};
         uint32_t object = 0;  // the device, viewport or surface the operation names
+        size_t chunk = 0;     // its operation's chunk
     };
     std::vector<Info> info;
     int frames = 0;
@@ -171,6 +176,7 @@ bool Replay::Impl::Parse(std::string* error) {
     size_t at = 16;
     Op lastOp{};
     uint32_t lastObject = 0;
+    size_t lastChunk = 0;
     bool haveOp = false;
     while (at < bytes.size()) {
         if (bytes.size() - at < 8)
@@ -196,13 +202,14 @@ bool Replay::Impl::Parse(std::string* error) {
                 return Fail(error, "a call record is malformed at byte " + std::to_string(at - c.size));
             call.index = uint32_t(calls.size());
             calls.push_back(std::move(call));
-            info.push_back(haveOp ? Info{lastOp, lastObject} : Info{});
+            info.push_back(haveOp ? Info{lastOp, lastObject, lastChunk} : Info{});
             haveOp = false;
         } else if (c.tag == capfmt::kOperation) {
             uint8_t op = r.U8();
             if (op == 0 || op > capfmt::kLastOp) return Fail(error, "unknown operation " + std::to_string(op));
             lastOp = Op(op);
             lastObject = r.U32();
+            lastChunk = chunks.size();
             haveOp = true;
         } else if (c.tag == capfmt::kBlob) {
             Blob b{};
@@ -243,6 +250,7 @@ bool Replay::Impl::Operate(Reader& r, std::string* error) {
         std::vector<D3DTLVERTEX> vertices(count);
         r.Raw(vertices.data(), vertices.size() * sizeof(D3DTLVERTEX));
         if (!Find(devices, id, "device", false, &d, error)) return false;
+        if (type > kEnumMax) return Fail(error, Where() + ": a primitive type no call can carry");
         D3DTLVERTEX dummy{};
         hr = d->face.DrawPrimitive(D3DPRIMITIVETYPE(type), fvf,
                                    hasVertices ? (count ? vertices.data() : &dummy) : nullptr, count, flags);
@@ -268,6 +276,7 @@ bool Replay::Impl::Operate(Reader& r, std::string* error) {
     case Op::LightState: {
         const uint32_t id = r.U32(), a = r.U32(), b = r.U32(), c = r.U32();
         if (!Find(devices, id, "device", false, &d, error)) return false;
+        if (a > kEnumMax || b > kEnumMax) return Fail(error, Where() + ": a state no call can carry");
         if (op == Op::RenderState) hr = d->face.SetRenderState(D3DRENDERSTATETYPE(a), b);
         else if (op == Op::LightState) hr = d->face.SetLightState(D3DLIGHTSTATETYPE(a), b);
         else hr = d->face.SetTextureStageState(a, D3DTEXTURESTAGESTATETYPE(b), c);
@@ -734,6 +743,21 @@ Device* DeviceOf(const Replay::Impl& m, size_t index) {
     return it == m.devices.end() ? nullptr : it->second;
 }
 }  // namespace
+
+std::vector<D3DTLVERTEX> Replay::VerticesOf(size_t index) const {
+    const Impl& m = *impl_;
+    if (index >= m.info.size() || m.info[index].op != Op::Draw) return {};
+    const ChunkRef& c = m.chunks[m.info[index].chunk];
+    Reader r(c.data, c.size);
+    r.U8();
+    for (int i = 0; i < 4; ++i) r.U32();  // device, type, vertex format, flags
+    const uint32_t count = r.U32();
+    r.U8();
+    if (size_t(count) * sizeof(D3DTLVERTEX) > r.left()) return {};
+    std::vector<D3DTLVERTEX> v(count);
+    r.Raw(v.data(), v.size() * sizeof(D3DTLVERTEX));
+    return v;
+}
 
 Frame Replay::TargetOf(size_t index) const {
     Surface* s = TargetSurface(*impl_, index);

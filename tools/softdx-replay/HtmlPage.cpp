@@ -117,6 +117,7 @@ input[type=range]{width:100%}
 <div class="row">
 <div><h2>the frame the host saw</h2><img id="frame" alt="frame" style="max-width:560px"></div>
 <div><h2>arguments</h2><table id="args"></table></div>
+<div><h2>vertices</h2><table id="vertices"></table></div>
 <div style="max-height:420px;overflow:auto"><h2>states in force</h2><table id="states"></table></div>
 <div><h2>texture sampled</h2><img id="texture" alt="no texture"></div>
 </div>
@@ -179,6 +180,9 @@ const load = src => new Promise(done => { const i = new Image(); i.onload = () =
     slider.value = i;
     document.getElementById('heading').textContent = 'call ' + d.index + ': ' + d.method + ' = ' + d.result + (d.box ? '' : ' (no pixel changed)');
     table('args', d.args);
+    const vt = document.getElementById('vertices');
+    vt.innerHTML = d.vertices.length ? '<tr><td>sx</td><td>sy</td><td>sz</td><td>rhw</td><td>colour</td><td>tu</td><td>tv</td></tr>' : '';
+    for (const v of d.vertices) { const r = vt.insertRow(); for (const x of v) r.insertCell().textContent = x; }
     table('states', d.states.map(([k, v]) => [k, v + ' (0x' + (v >>> 0).toString(16) + ')']));
     const tex = document.getElementById('texture');
     if (d.texture >= 0) tex.src = capture.textures[d.texture]; else tex.removeAttribute('src');
@@ -188,6 +192,9 @@ const load = src => new Promise(done => { const i = new Image(); i.onload = () =
   // Open on the last draw that sampled a texture: the most there is to see.
   let start = listed - 1;
   while (start > 0 && capture.draws[start].texture < 0) start--;
+  // page.html#call=N opens on call N.
+  const asked = /call=(\d+)/.exec(location.hash);
+  if (asked) { const at = capture.draws.findIndex(d => d.index === +asked[1]); if (at >= 0) start = at; }
   show(Math.max(0, start));
 })();
 </script></body></html>
@@ -253,6 +260,15 @@ bool WriteHtmlPage(softdx::Replay& replay, const std::string& capturePath, const
         const auto states = replay.StatesOf(i);
         for (size_t s = 0; s < states.size(); ++s)
             draws << (s ? "," : "") << "[" << Json(states[s].first) << "," << states[s].second << "]";
+        draws << "],\"vertices\":[";
+        const auto vertices = replay.VerticesOf(i);
+        for (size_t v = 0; v < vertices.size() && v < 64; ++v) {
+            const D3DTLVERTEX& x = vertices[v];
+            char row[160];
+            std::snprintf(row, sizeof row, "[%.9g,%.9g,%.9g,%.9g,\"%08X\",%.9g,%.9g]", x.sx, x.sy, x.sz, x.rhw,
+                          unsigned(x.color), x.tu, x.tv);
+            draws << (v ? "," : "") << row;
+        }
         draws << "],\"texture\":" << (texture.empty() ? "-1" : texture);
         if (x1 > x0 && y1 > y0)
             draws << ",\"box\":[" << x0 << "," << y0 << "," << x1 << "," << y1

@@ -60,6 +60,7 @@ public:
     Frame TextureOf(size_t index) const;
     uint32_t TargetIdOf(size_t index) const;  // the capture's id of that surface, 0 if none
     std::vector<std::pair<std::string, uint32_t>> StatesOf(size_t index) const;
+    std::vector<D3DTLVERTEX> VerticesOf(size_t index) const;  // a DrawPrimitive's vertices, as the host passed them
 
     struct Impl;
 
