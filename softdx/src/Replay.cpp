@@ -276,7 +276,8 @@ bool Replay::Impl::Operate(Reader& r, std::string* error) {
     case Op::LightState: {
         const uint32_t id = r.U32(), a = r.U32(), b = r.U32(), c = r.U32();
         if (!Find(devices, id, "device", false, &d, error)) return false;
-        if (a > kEnumMax || b > kEnumMax) return Fail(error, Where() + ": a state no call can carry");
+        const uint32_t state = op == Op::StageState ? b : a;
+        if (state > kEnumMax) return Fail(error, Where() + ": a state no call can carry");
         if (op == Op::RenderState) hr = d->face.SetRenderState(D3DRENDERSTATETYPE(a), b);
         else if (op == Op::LightState) hr = d->face.SetLightState(D3DLIGHTSTATETYPE(a), b);
         else hr = d->face.SetTextureStageState(a, D3DTEXTURESTAGESTATETYPE(b), c);

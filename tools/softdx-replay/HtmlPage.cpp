@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <unordered_map>
 
 namespace {
 
@@ -208,7 +209,7 @@ bool WriteHtmlPage(softdx::Replay& replay, const std::string& capturePath, const
     if (!replay.Start(error)) return false;
     const auto& calls = replay.Calls();
     std::map<uint32_t, softdx::Frame> last;  // each target as the previous drawing call left it
-    std::map<std::string, int> textureIndex;
+    std::unordered_map<uint64_t, int> textureIndex;
     std::ostringstream starts, draws, textures;
     int drawCount = 0, textureCount = 0;
     for (size_t i = 0; i < calls.size(); ++i) {
@@ -240,11 +241,14 @@ bool WriteHtmlPage(softdx::Replay& replay, const std::string& capturePath, const
         }
         std::string texture;
         if (call.method == "IDirect3DDevice3::DrawPrimitive") {
-            std::string url = png.DataUrl(replay.TextureOf(i));
-            if (!url.empty()) {
-                auto [it, added] = textureIndex.try_emplace(url, textureCount);
+            // Most draws sample a texture an earlier one did: encode each content once.
+            const softdx::Frame sampled = replay.TextureOf(i);
+            if (sampled.width > 0) {
+                uint64_t key = uint64_t(sampled.width) << 32 | uint32_t(sampled.height);
+                for (uint32_t p : sampled.pixels) key = (key ^ p) * 0x100000001B3ull;
+                auto [it, added] = textureIndex.try_emplace(key, textureCount);
                 if (added) {
-                    textures << (textureCount ? "," : "") << Json(url);
+                    textures << (textureCount ? "," : "") << Json(png.DataUrl(sampled));
                     ++textureCount;
                 }
                 texture = std::to_string(it->second);
