@@ -92,11 +92,7 @@ TEST_P(UserMemoryTest, SurfaceLivesInTheCallersMemory) {
 
     if (c.caps & DDSCAPS_3DDEVICE) {  // the software device renders into it
         IDirect3DDevice3* device = Device(s, IID_IDirect3DMMXDevice);
-        IDirect3DViewport3* viewport = nullptr;
-        ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), D3D_OK);
-        ASSERT_EQ(device->AddViewport(viewport), D3D_OK);
-        D3DVIEWPORT2 data{sizeof(D3DVIEWPORT2), 0, 0, 64, 64, -1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 1.0f};
-        ASSERT_EQ(viewport->SetViewport2(&data), D3D_OK);
+        IDirect3DViewport3* viewport = Viewport(device, 64, 64);
         D3DRECT corner{{0}, {0}, {4}, {4}};
         ASSERT_EQ(viewport->Clear2(1, &corner, D3DCLEAR_TARGET, 0xFF00FF00, 0.0f, 0), D3D_OK);
         EXPECT_EQ(softdx::CaptureSurface(s).at(3, 3), 0xFF00FF00u);
@@ -140,11 +136,7 @@ TEST_P(ClearTest, NothingToClearIsNoError) {
     OpenWindowed();
     IDirectDrawSurface4* target = Offscreen(64, 64);
     IDirect3DDevice3* device = Device(target);
-    IDirect3DViewport3* viewport = nullptr;
-    ASSERT_EQ(d3d->CreateViewport(&viewport, nullptr), D3D_OK);
-    ASSERT_EQ(device->AddViewport(viewport), D3D_OK);
-    D3DVIEWPORT2 data{sizeof(D3DVIEWPORT2), 0, 0, 64, 64, -1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 1.0f};
-    ASSERT_EQ(viewport->SetViewport2(&data), D3D_OK);
+    IDirect3DViewport3* viewport = Viewport(device, 64, 64);
     if (!c.attached) {
         ASSERT_EQ(device->DeleteViewport(viewport), D3D_OK);
     }
