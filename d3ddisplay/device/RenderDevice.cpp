@@ -175,7 +175,10 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
 
 bool RenderDevice::ReadWindowRect(RECT& client) {
     client = RECT{};
-    if (!GetClientRect(window, &client)) return false;
+    // An empty area counts as a refusal too: a call that answered without filling
+    // it in (or a window with nothing to show) gives no place for a frame, and a
+    // source rectangle taken from it would show nothing at every present.
+    if (!GetClientRect(window, &client) || client.right <= client.left || client.bottom <= client.top) return false;
     POINT topLeft{client.left, client.top};
     POINT bottomRight{client.right, client.bottom};
     if (!ClientToScreen(window, &topLeft) || !ClientToScreen(window, &bottomRight)) return false;

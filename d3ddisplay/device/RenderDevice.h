@@ -64,7 +64,8 @@ private:
     HRESULT ApplySmoothFilter();
     HRESULT Restore();
     // Reads the client area into the window rectangle (in screen coordinates)
-    // and into `client` (in client coordinates); false when the window refused.
+    // and into `client` (in client coordinates); false when the window refused
+    // or gave an empty area.
     bool ReadWindowRect(RECT& client);
 
     HWND window = nullptr;

@@ -39,8 +39,12 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
     reader.pixelSize = entry.pixelSize;
     reader.charset = entry.charset;
     const bool sizeOk = entry.pixelSize >= 1 && entry.pixelSize <= kGlyphMaxPixels && entry.charset;
-    if (!sizeOk || OpenSheet(reader.sheet, entry.path) != 0) {
-        if (!sizeOk) CloseSheet(reader.sheet);
+    const bool opened = sizeOk && OpenSheet(reader.sheet, entry.path) == 0;
+    // A file that is no sheet of this font's layout (cut short, garbage) is as good as
+    // missing: reported so, rather than opened to draw nothing.
+    if (!opened || !SheetHolds(reader.sheet, SheetWidthNeeded(*entry.charset, entry.pixelSize),
+                               SheetHeightNeeded(*entry.charset, entry.pixelSize))) {
+        CloseSheet(reader.sheet);
         reader.pixelSize = 0;
         renderer.path.clear();
         renderer.pixelSize = 0;

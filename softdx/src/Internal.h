@@ -30,13 +30,16 @@ class Viewport;
 
 // ---- pixel memory --------------------------------------------------------------
 // Rows are padded past width x bytes per pixel, so a caller that ignores lPitch
-// shears the picture instead of getting lucky.
+// shears the picture instead of getting lucky. A surface made over the caller's
+// memory (DDSD_LPSURFACE) has the caller's pitch and leaves the memory to them.
 struct Buffer {
     int width = 0, height = 0, pitch = 0;
     raster::Format format = raster::Format::X8R8G8B8;
-    uint8_t* bits = nullptr;  // 64-byte aligned
+    uint8_t* bits = nullptr;  // 64-byte aligned when softdx's own
+    bool owned = true;
 
     static std::shared_ptr<Buffer> Make(int width, int height, raster::Format format);  // null: no memory
+    static std::shared_ptr<Buffer> Wrap(void* bits, int pitch, int width, int height, raster::Format format);
     static int PitchFor(int width, raster::Format format);
     ~Buffer();
     raster::SurfaceView View() const { return {bits, pitch, width, height, format}; }
@@ -97,8 +100,12 @@ public:
     // A call on an object the platform already destroyed under its holders:
     // the real platform crashes there, softdx aborts with what happened.
     Call(const char* method, const char* object, const Object* self);
+    // `name` must outlive the call: a literal.
     Call& Arg(const char* name, double value) {
-        if (record_) args_.emplace_back(name, value);
+        if (record_ && argc_ < kMaxArgs) {
+            argNames_[argc_] = name;
+            argValues_[argc_++] = value;
+        }
         return *this;
     }
     Call& Rect(const char* prefix, const RECT* rect);
@@ -118,7 +125,12 @@ private:
     bool record_ = false;
     bool faulted_ = false;
     HRESULT fault_ = 0;
-    std::vector<std::pair<std::string, double>> args_;  // untouched unless tracing
+    // Untouched unless recording: plain arrays, so that a call costs nothing here
+    // when neither a trace nor a capture runs.
+    static constexpr int kMaxArgs = 32;
+    int argc_ = 0;
+    const char* argNames_[kMaxArgs];
+    double argValues_[kMaxArgs];
 };
 
 // ---- objects -------------------------------------------------------------------

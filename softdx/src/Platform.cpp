@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "Capture.h"
 #include "Internal.h"
 #include "raster/FastPath.h"
 #include "raster/ThreadPool.h"
@@ -77,6 +78,11 @@ Machine& M() {
     if (!machine->desktop) {  // first use without ResetPlatform: the default machine
         machine->desktop = Buffer::Make(machine->mode.width, machine->mode.height, raster::Format::X8R8G8B8);
         raster::Fill(machine->desktop->View(), {0, 0, machine->mode.width, machine->mode.height}, kDesktopColor);
+        static bool environmentRead = false;
+        if (!environmentRead) {
+            environmentRead = true;
+            ArmCaptureFromEnvironment();
+        }
     }
     return *machine;
 }
@@ -100,8 +106,19 @@ std::shared_ptr<Buffer> Buffer::Make(int width, int height, raster::Format forma
     return buffer;
 }
 
+std::shared_ptr<Buffer> Buffer::Wrap(void* bits, int pitch, int width, int height, raster::Format format) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->format = format;
+    buffer->pitch = pitch;
+    buffer->bits = static_cast<uint8_t*>(bits);
+    buffer->owned = false;
+    return buffer;
+}
+
 Buffer::~Buffer() {
-    if (bits) ::operator delete(bits, std::align_val_t(64));
+    if (bits && owned) ::operator delete(bits, std::align_val_t(64));
 }
 
 // ---- objects -------------------------------------------------------------------
@@ -141,6 +158,7 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
+    if (capture::g_capturing) capture::Stop();  // the objects it describes are gone
     DiscardAll();
     raster::SetSkipPixels(false);
     FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
@@ -206,6 +224,7 @@ void SetPresentCallback(std::function<void(const Frame& screen)> callback) {
 }
 
 void LoseSurfaces() {
+    if (capture::g_capturing) capture::Lost();
     for (DirectDraw* ddraw : M().ddraws)
         for (Surface* surface : ddraw->surfaces) surface->Lose();
 }
@@ -221,6 +240,7 @@ HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeigh
     uintptr_t id = nextWindow++;
     M().windows[id] = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
     FillDesktop(screenX, screenY, clientWidth, clientHeight, kWindowColor);
+    if (capture::g_capturing) capture::WindowChanged(reinterpret_cast<HWND>(id));
     return reinterpret_cast<HWND>(id);
 }
 
@@ -228,6 +248,7 @@ void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int 
     auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
     if (it == M().windows.end() || !PossibleWindow(screenX, screenY, clientWidth, clientHeight)) return;
     it->second = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
+    if (capture::g_capturing) capture::WindowChanged(window);
 }
 
 void DestroyHostWindow(HWND window) {

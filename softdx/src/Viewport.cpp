@@ -3,14 +3,11 @@
 // clipped to the viewport. softdx has no depth or stencil buffers.
 #include <algorithm>
 
+#include "Capture.h"
 #include "Internal.h"
 #include "raster/ThreadPool.h"
 
 namespace softdx {
-
-namespace {
-constexpr HRESULT kZBufferNotPresent = MAKE_DDHRESULT(2070);  // D3DERR_ZBUFFER_NOTPRESENT
-}
 
 Viewport* Viewport::From(IDirect3DViewport3* iface) {
     auto* face = dynamic_cast<Face*>(iface);
@@ -46,6 +43,7 @@ HRESULT Viewport::Face::GetViewport2(LPD3DVIEWPORT2 data) {
 }
 
 HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
+    if (capture::g_capturing && data) capture::SetViewport(self, *data);
     Call call("IDirect3DViewport3::SetViewport2", "viewport");
     if (data) {
         call.Arg("dwSize", data->dwSize).Arg("dwX", data->dwX).Arg("dwY", data->dwY);
@@ -70,17 +68,18 @@ HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
 }
 
 HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
+    if (capture::g_capturing) capture::Clear(self, count, rects, flags, color, z, stencil);
     Call call("IDirect3DViewport3::Clear2", "viewport", self->device);  // it clears into the device's target
     call.Arg("count", count);
     if (rects && count) call.Arg("x1", rects->x1).Arg("y1", rects->y1).Arg("x2", rects->x2).Arg("y2", rects->y2);
     call.Arg("flags", flags).Arg("color", color).Arg("z", z).Arg("stencil", stencil);
     return call.Run([&] {
+        if (!count || !rects) return D3D_OK;  // nothing to clear: answered before anything else
         Device* device = self->device;
         if (!device) return D3DERR_VIEWPORTHASNODEVICE;
         if (!self->dataSet) return D3DERR_VIEWPORTDATANOTSET;
-        if (!count || !rects || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-            return DDERR_INVALIDPARAMS;
-        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return kZBufferNotPresent;
+        if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
+        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_ZBUFFER_NOTPRESENT;
         Surface* target = device->target;
         if (target->lost) return D3D_OK;  // nothing to clear into until it is restored
         const D3DVIEWPORT2& vp = self->data;

@@ -39,6 +39,9 @@ const FaultCase kFaults[] = {
     {"ClipperWindow", true, "IDirectDrawClipper::SetHWnd", 1, false, false, kRefused},
     {"ClipperOnPrimary", true, "IDirectDrawSurface4::SetClipper", 1, false, false, kRefused},
     {"DeviceDescription", true, "IDirect3DDevice3::GetCaps", 1, false, false, kRefused},
+    // Refused with a value that is not FALSE: the client area stays unread, and an
+    // empty one places no frame.
+    {"ClientArea", true, "GetClientRect", 1, false, false, E_FAIL},
 };
 
 class OpenFault : public DeviceTest, public ::testing::WithParamInterface<FaultCase> {};

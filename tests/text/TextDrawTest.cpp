@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -499,6 +500,46 @@ TEST_F(TextTest, OnlyRegularFilesAreReadAsSheets) {
         EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 0) << "link to a regular file";
         display->SetFontStyle(0);
     });
+}
+
+TEST_F(TextTest, FilesThatHoldNoSheetOfTheFontReadAsMissing) {
+    // Named right, but no sheet of the font's layout: cut short, garbage, a sheet of
+    // half the rows. They read as missing; the fourth, a real sheet, opens.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    const std::string res = elsewhere.File("res");
+    std::filesystem::create_directories(res);
+    std::vector<uint8_t> real;
+    {
+        std::FILE* f = std::fopen("res/GBK12.bmp", "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) real.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    ASSERT_TRUE(fixture::Write(res + "/GBK12.bmp", std::vector<uint8_t>(real.begin(), real.begin() + 5000)));
+    std::vector<uint8_t> garbage(real.size());
+    uint32_t seed = 7;
+    for (uint8_t& b : garbage) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_TRUE(fixture::Write(res + "/GBK16.bmp", garbage));
+    ASSERT_TRUE(fixture::Write(res + "/GBK12Y.bmp", fixture::Sheet(191 * 12, 64 * 12, 4, [](int, int) { return 15; })));
+    std::filesystem::copy_file(std::string(root) + "/res/GBK16Y.bmp", res + "/GBK16Y.bmp");
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    const HRESULT opened = display->OpenWindowed(window, 0);
+    ASSERT_EQ(chdir(root), 0);
+    EXPECT_EQ(opened, 0);
+    const auto frame = DrawFrame([&] {
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "cut short";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 1) << "garbage";
+        display->SetFontStyle(1);
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "too few rows";
+        display->SetFontStyle(0);
+    });
+    EXPECT_EQ(InkCount(frame), 0);
+    char path[64];
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), 0) << i;
+    EXPECT_EQ(GetFontSheetPath(display, 3, path, sizeof path), 14);
+    EXPECT_STREQ(path, "res/GBK16Y.bmp");
 }
 
 TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
