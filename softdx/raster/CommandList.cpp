@@ -15,9 +15,6 @@
 namespace softdx::raster {
 
 namespace {
-bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
-    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height && a.format == b.format;
-}
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
@@ -82,7 +79,6 @@ template <size_t N = 0>
 }  // namespace
 
 void CommandList::Batch::Clear() {
-    for (size_t i = 0; i < commands.size(); ++i) planned[i].store(0, std::memory_order_relaxed);
     std::fill(rowCount.begin(), rowCount.end(), 0u);
     std::fill(columns.begin(), columns.end(), uint64_t(0));
     commands.clear();
@@ -100,7 +96,6 @@ CommandList::CommandList() {
         b.states.reserve(256);
         b.textures.reserve(64);
         b.plans.resize(kMaxCommands);
-        b.planned = std::make_unique<std::atomic<uint8_t>[]>(kMaxCommands);
     }
 }
 
@@ -119,7 +114,7 @@ bool CommandList::Samples(const uint8_t* bits) const {
 
 bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
     if (!target.bits || target.width <= 0 || target.height <= 0) return false;
-    if (!SameTarget(target, target_)) {
+    if (!SameView(target, target_)) {
         Flush();
         target_ = target;
         tilesX_ = (target.width + kTileWidth - 1) / kTileWidth;
@@ -130,7 +125,7 @@ bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
             b.columns.assign(size_t(tilesY_), 0);
             for (auto& w : b.work) w.reserve(size_t(tilesX_) * size_t(tilesY_));
         }
-        haveLast_ = false;
+        lastCache_ = nullptr;
     }
     Batch& b = batches_[current_];
     if (b.commands.size() >= kHandOverCommands || b.arenaUsed + vertices > kArenaVertices) HandOver();
@@ -154,54 +149,41 @@ inline void CommandList::Bin(Batch& b, uint32_t index, const Rect& r) const {
     }
 }
 
-// The recorded state for a draw: the last one when the device's number for the
-// state (or, without one, the state itself) and the texture are unchanged.
-// The check is inlined into Draw; a new state is resolved out of line, so that
-// a run of draws under one state pays no call and no spill.
-inline const CommandList::State* CommandList::Record(Batch& b, const DrawState& state, Format format) {
-    if (haveLast_) [[likely]] {
-        const SurfaceView* t = state.texture;
-        const bool sameTexture =
-            (t == nullptr) == (lastState_.texture == nullptr) &&
-            (!t || (t->bits == lastTexture_.bits && t->pitch == lastTexture_.pitch && t->width == lastTexture_.width &&
-                    t->height == lastTexture_.height && t->format == lastTexture_.format));
-        if (state.version != 0 && state.version == lastState_.version) {
-            if (sameTexture) return &b.states.back();
-        } else if (sameTexture && SameDrawState(state, lastState_)) {
-            lastState_.version = state.version;
-            return &b.states.back();
-        }
-    }
-    return NewState(b, state, format);
+// The recorded state for a draw: the last one while the cache's shader is
+// unchanged. The check is inlined into Draw; a new state is recorded out of line,
+// so that a run of draws under one state pays no call and no spill.
+inline const CommandList::State* CommandList::Record(Batch& b, const DrawState& state, Format format,
+                                                     ShaderCache& cache) {
+    const Shader* sh = cache.Resolve(state, format);
+    if (!sh) return nullptr;
+    if (lastCache_ == &cache && lastSerial_ == cache.Serial()) [[likely]]
+        return &b.states.back();
+    lastCache_ = &cache;
+    lastSerial_ = cache.Serial();
+    return NewState(b, *sh, state);
 }
 
-const CommandList::State* CommandList::NewState(Batch& b, const DrawState& state, Format format) {
-    const Shader* sh = ResolveShader(state, format);
-    if (!sh) return nullptr;
-    lastState_ = state;
-    if (state.texture) {
-        lastTexture_ = *state.texture;
-        lastState_.texture = &lastTexture_;
-    }
-    haveLast_ = true;
-    b.states.push_back({*sh, state.cullMode, state.lastPixel});
-    if (sh->textured && std::find(b.textures.begin(), b.textures.end(), sh->tex.bits) == b.textures.end())
-        b.textures.push_back(sh->tex.bits);
+const CommandList::State* CommandList::NewState(Batch& b, const Shader& sh, const DrawState& state) {
+    b.states.push_back({sh, state.cullMode, state.lastPixel});
+    if (sh.textured && std::find(b.textures.begin(), b.textures.end(), sh.tex.bits) == b.textures.end())
+        b.textures.push_back(sh.tex.bits);
     return &b.states.back();
 }
 
 void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                       size_t count) {
+                       size_t count, ShaderCache* cache) {
     if (!v || count == 0) return;
-    if (count > kArenaVertices) return DrawDirect(target, state, type, v, count);
+    ShaderCache& shaders = cache ? *cache : cache_;
+    if (count > kArenaVertices) return DrawDirect(target, state, type, v, count, shaders);
     Batch* b = &batches_[current_];
     // The same target with room left is the common case: no call.
-    if (!target_.bits || !SameTarget(target, target_) || b->commands.size() >= kHandOverCommands ||
+    if (!target_.bits || !SameView(target, target_) || b->commands.size() >= kHandOverCommands ||
         b->arenaUsed + count > kArenaVertices) {
         if (!Begin(target, count)) return;
         b = &batches_[current_];
     }
-    if (!Record(*b, state, target.format)) return;
+    const State* s = Record(*b, state, target.format, shaders);
+    if (!s) return;
     const uint32_t index = uint32_t(b->commands.size());
     Command& c = b->commands.emplace_back();
     c.state = uint32_t(b->states.size() - 1);
@@ -210,8 +192,9 @@ void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRI
     c.first = uint32_t(b->arenaUsed);
     D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
     b->arenaUsed += count;
-    if (count == 4) {  // a quad: a fixed copy and an unrolled box
+    if (count == 4) {  // a quad: a fixed copy, its plan and an unrolled box
         std::memcpy(to, v, 4 * sizeof *v);
+        if (IsQuad(type, count)) b->plans[index] = PlanQuad(target, s->shader, type, v, s->cull);
         Bin(*b, index, Bounds<4>(v, 4, target.width, target.height));
     } else {
         std::copy_n(v, count, to);
@@ -221,9 +204,9 @@ void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRI
 
 // Too many vertices for the arena: drawn on the threads from the caller's memory, now.
 void CommandList::DrawDirect(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                             const D3DTLVERTEX* v, size_t count) {
+                             const D3DTLVERTEX* v, size_t count, ShaderCache& cache) {
     if (!Begin(target, 0)) return;
-    const State* s = Record(batches_[current_], state, target.format);
+    const State* s = Record(batches_[current_], state, target.format, cache);
     if (!s) return;
     const State kept = *s;
     Flush();
@@ -257,6 +240,7 @@ void CommandList::RunTile(const Batch& b, uint32_t tile) const {
     const int x = int(tx) * kTileWidth, y = int(ty) * kTileHeight;
     const Rect clip{x, y, std::min(x + kTileWidth, target_.width), std::min(y + kTileHeight, target_.height)};
     const D3DTLVERTEX* vertices = b.direct ? b.direct : b.arena.data();
+    ChunkData chunk;
     const Batch::Entry* row = b.rowEntries.data() + ty * kMaxCommands;
     for (uint32_t i = 0, n = b.rowCount[ty]; i < n; ++i) {
         if (tx < row[i].first || tx > row[i].last) continue;
@@ -270,32 +254,8 @@ void CommandList::RunTile(const Batch& b, uint32_t tile) const {
         }
         const State& s = b.states[c.state];
         const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(c.type);
-        const D3DTLVERTEX* v = vertices + c.first;
-        if (c.count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && FastPathsOn()) {
-            // The selector is asked once per quad, not once per tile it touches.
-            std::atomic<uint8_t>& planned = b.planned[index];
-            QuadPlan local;
-            const QuadPlan* plan = &b.plans[index];
-            uint8_t seen = planned.load(std::memory_order_acquire);
-            if (seen != 2) {
-                local = PlanQuad(target_, s.shader, type, v, s.cull);
-                plan = &local;
-                if (seen == 0 && planned.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
-                    b.plans[index] = local;  // only this thread writes it, before it is published
-                    planned.store(2, std::memory_order_release);
-                }
-            }
-            if (plan->verdict == QuadPlan::Verdict::Empty) continue;
-            if (plan->verdict == QuadPlan::Verdict::Fast) {
-                ChunkData chunk;
-                RunQuad(plan->kernel, target_, s.shader, plan->q, plan->m, clip, chunk);
-                CountFastDraw();
-                continue;
-            }
-            DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip, false);
-            continue;
-        }
-        DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip);
+        const QuadPlan* plan = IsQuad(type, c.count) && !b.direct ? &b.plans[index] : nullptr;
+        DrawCommand(target_, s.shader, s.cull, s.lastPixel, type, vertices + c.first, c.count, plan, clip, chunk);
     }
 }
 
@@ -340,7 +300,7 @@ void CommandList::Finish() {
 
 void CommandList::HandOver() {
     Finish();
-    haveLast_ = false;  // states are kept per batch
+    lastCache_ = nullptr;  // states are kept per batch
     Batch& b = batches_[current_];
     if (b.commands.empty()) return;
     if (SkipPixels()) {
@@ -367,13 +327,13 @@ void CommandList::Flush() {
         }
     }
     b.Clear();
-    haveLast_ = false;
+    lastCache_ = nullptr;
 }
 
 void CommandList::Discard() {
     Finish();
     batches_[current_].Clear();
-    haveLast_ = false;
+    lastCache_ = nullptr;
 }
 
 }  // namespace softdx::raster

@@ -28,7 +28,7 @@
 #include <memory>
 #include <vector>
 
-#include "raster/FastPath.h"
+#include "raster/Draw.h"
 
 namespace softdx::raster {
 
@@ -51,9 +51,11 @@ public:
     CommandList(const CommandList&) = delete;
     CommandList& operator=(const CommandList&) = delete;
     bool Empty() const { return !drawing_ && batches_[current_].commands.empty(); }
-    // What DrawPrimitive and Fill would draw into target, recorded.
+    // What DrawPrimitive and Fill would draw into target, recorded. The state is
+    // resolved by cache (a device's, shared with its draws at once), or by the
+    // list's own when none is given.
     void Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-              size_t count);
+              size_t count, ShaderCache* cache = nullptr);
     void Fill(const SurfaceView& target, const Rect& rect, uint32_t argb);
     // Whether a pending command samples texels at bits (a texture's memory).
     bool Samples(const uint8_t* bits) const;
@@ -98,18 +100,15 @@ private:
         } cursors[kMaxShares];  // the next tile of each share to take
         int shares = 1;
         std::vector<const uint8_t*> textures;
-        // A quad's selector answers, settled by the first tile that draws it and kept
-        // for the others (state: 0 not yet, 1 being settled, 2 ready).
-        mutable std::vector<QuadPlan> plans;
-        std::unique_ptr<std::atomic<uint8_t>[]> planned;
+        std::vector<QuadPlan> plans;  // a quad's selector answers, planned when recorded
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded
     void Bin(Batch& b, uint32_t command, const Rect& bounds) const;
     [[gnu::noinline]] void DrawDirect(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                                      const D3DTLVERTEX* v, size_t count);
-    const State* Record(Batch& b, const DrawState& state, Format target);  // null: nothing to draw
-    [[gnu::noinline]] const State* NewState(Batch& b, const DrawState& state, Format target);
+                                      const D3DTLVERTEX* v, size_t count, ShaderCache& cache);
+    const State* Record(Batch& b, const DrawState& state, Format target, ShaderCache& cache);  // null: nothing
+    [[gnu::noinline]] const State* NewState(Batch& b, const Shader& shader, const DrawState& state);
     void Prepare(Batch& b);  // the tiles to draw
     void Finish();           // waits for the batch the pool is drawing
     void HandOver();         // the current batch to the pool, recording goes on in the other
@@ -122,11 +121,11 @@ private:
     Batch batches_[2];
     int current_ = 0;
     bool drawing_ = false;  // the other batch is on the pool
-    // The last recorded state, to tell whether the next draw shares it (by the
-    // device's number for it where it has one).
-    DrawState lastState_{};
-    SurfaceView lastTexture_{};
-    bool haveLast_ = false;
+    // The cache and its serial of the last recorded state: a draw under the same
+    // shares it.
+    const ShaderCache* lastCache_ = nullptr;
+    uint64_t lastSerial_ = 0;
+    ShaderCache cache_;  // for callers without a cache of their own
 };
 
 }  // namespace softdx::raster

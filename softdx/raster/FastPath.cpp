@@ -73,7 +73,7 @@ LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLV
 
 void ChooseSpanKernels(const Shader& sh, Attributes* at) {
     at->direct =
-        at->textured && !sh.specularAdd &&
+        FastPathsOn() && at->textured && !sh.specularAdd &&
         (sh.kind == Shader::Combine::Texture ||
          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&

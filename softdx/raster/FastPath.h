@@ -55,20 +55,26 @@ enum class QuadKernel : uint8_t {
     Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
 };
 QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m);
-// All of the selector's answers for one quad, settled once and kept by a command
-// for every tile it is drawn in.
+// All of the selector's answers for one quad, settled once when it is drawn or
+// recorded and kept by the command for every tile it is drawn in: what RunQuad
+// needs and nothing more.
 struct QuadPlan {
     enum class Verdict : uint8_t { General, Empty, Fast } verdict = Verdict::General;
     QuadKernel kernel = QuadKernel::Stepped;
-    QuadShape q;
+    QuadAxis ax, ay;  // pixels covered, within the target
+    PixelConstants k;
     TexelMap m;
 };
+// A 4-vertex strip or fan: what the quad path may take.
+inline bool IsQuad(D3DPRIMITIVETYPE type, size_t count) {
+    return count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN);
+}
+// General under the general-path switch; counts a fast verdict (FastPathDraws).
 QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
                   DWORD cullMode);
 
-// Draws the quad's pixels inside clip (within the target) with the kernel.
-void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, const QuadShape& q, const TexelMap& m,
-             const Rect& clip, ChunkData& chunk);
+// Draws a fast plan's pixels inside clip (within the target).
+void RunQuad(const SurfaceView& target, const Shader& sh, const QuadPlan& plan, const Rect& clip, ChunkData& chunk);
 
 // ---- lines and spans -------------------------------------------------------------------
 enum class LineKernel : uint8_t { SolidOverX8, Solid, General };

@@ -453,7 +453,9 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         const raster::DrawState& state = self->CurrentDrawState();
         const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
         if (raster::ThreadCount() == 1) {
-            raster::DrawPrimitive(target->View(), state, type, v, count, self->shaderCache);
+            const raster::SurfaceView view = target->View();
+            if (const raster::Shader* sh = self->shaderCache.Resolve(state, view.format))
+                raster::DrawShaded(view, *sh, state.cullMode, state.lastPixel, type, v, count);
             return D3D_OK;
         }
         // A texture that is itself a render target is drawn up to now before it is
@@ -462,7 +464,7 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
             texture->commands->Flush();
         if (target->IsTexture()) target->SettleReaders();
         if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
-        target->commands->Draw(target->View(), state, type, v, count);
+        target->commands->Draw(target->View(), state, type, v, count, &self->shaderCache);
         return D3D_OK;
     });
 }

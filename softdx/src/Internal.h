@@ -373,7 +373,7 @@ public:
     bool drawStateDirty = true;
     raster::DrawState drawState;
     raster::SurfaceView drawTexture;
-    raster::ShaderCache shaderCache;  // drawn at once (one thread): the last shader
+    raster::ShaderCache shaderCache;  // the last shader, for draws at once and recorded
 };
 
 // ---- viewport ------------------------------------------------------------------
