@@ -95,7 +95,6 @@ CommandList::CommandList() {
         b.commands.reserve(kMaxCommands);
         b.states.reserve(256);
         b.textures.reserve(64);
-        b.plans.resize(kMaxCommands);
     }
 }
 
@@ -182,8 +181,7 @@ void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRI
         if (!Begin(target, count)) return;
         b = &batches_[current_];
     }
-    const State* s = Record(*b, state, target.format, shaders);
-    if (!s) return;
+    if (!Record(*b, state, target.format, shaders)) return;
     const uint32_t index = uint32_t(b->commands.size());
     Command& c = b->commands.emplace_back();
     c.state = uint32_t(b->states.size() - 1);
@@ -192,9 +190,8 @@ void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRI
     c.first = uint32_t(b->arenaUsed);
     D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
     b->arenaUsed += count;
-    if (count == 4) {  // a quad: a fixed copy, its plan and an unrolled box
+    if (count == 4) {  // a quad: a fixed copy and an unrolled box
         std::memcpy(to, v, 4 * sizeof *v);
-        if (IsQuad(type, count)) b->plans[index] = PlanQuad(target, s->shader, type, v, s->cull);
         Bin(*b, index, Bounds<4>(v, 4, target.width, target.height));
     } else {
         std::copy_n(v, count, to);
@@ -254,8 +251,13 @@ void CommandList::RunTile(const Batch& b, uint32_t tile) const {
         }
         const State& s = b.states[c.state];
         const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(c.type);
-        const QuadPlan* plan = IsQuad(type, c.count) && !b.direct ? &b.plans[index] : nullptr;
-        DrawCommand(target_, s.shader, s.cull, s.lastPixel, type, vertices + c.first, c.count, plan, clip, chunk);
+        const D3DTLVERTEX* v = vertices + c.first;
+        // A quad is planned by the thread that draws it, in each tile it touches: the
+        // recording thread, which the frame waits on, does no more than record.
+        QuadPlan plan;
+        if (IsQuad(type, c.count)) plan = PlanQuad(target_, s.shader, type, v, s.cull);
+        DrawCommand(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, IsQuad(type, c.count) ? &plan : nullptr,
+                    clip, chunk);
     }
 }
 

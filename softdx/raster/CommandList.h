@@ -100,7 +100,6 @@ private:
         } cursors[kMaxShares];  // the next tile of each share to take
         int shares = 1;
         std::vector<const uint8_t*> textures;
-        std::vector<QuadPlan> plans;  // a quad's selector answers, planned when recorded
         void Clear();
     };
     bool Begin(const SurfaceView& target, size_t vertices);  // false: nothing can be recorded

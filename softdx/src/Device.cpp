@@ -454,7 +454,8 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
         if (raster::ThreadCount() == 1) {
             const raster::SurfaceView view = target->View();
-            if (const raster::Shader* sh = self->shaderCache.Resolve(state, view.format))
+            const raster::Shader* sh = self->shaderCache.Resolve(state, view.format);
+            if (sh && !raster::SkipPixels())
                 raster::DrawShaded(view, *sh, state.cullMode, state.lastPixel, type, v, count);
             return D3D_OK;
         }
@@ -488,8 +489,13 @@ HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
         Surface* texture = Surface::From(iface);
         if (stage >= kStages || (iface && !texture)) return DDERR_INVALIDPARAMS;
         self->textures[stage] = texture;
-        self->drawStateDirty = true;
-        if (stage == 0) self->LegacyAlphaFixup();
+        // The texture's view is read at each draw; the rest of the state changes only
+        // when the legacy blend takes its alpha from the new texture or not.
+        if (stage == 0) {
+            const DWORD alphaOp = self->stage[0][D3DTSS_ALPHAOP];
+            self->LegacyAlphaFixup();
+            if (self->stage[0][D3DTSS_ALPHAOP] != alphaOp) self->drawStateDirty = true;
+        }
         return D3D_OK;
     });
 }

@@ -201,7 +201,7 @@ enum class Role : uint8_t { Desktop, Front, Back, Offscreen, Texture };
 
 class Surface final : public Object {
 public:
-    struct Face : IDirectDrawSurface4 {
+    struct Face final : IDirectDrawSurface4 {
         Surface* self;
         HRESULT QueryInterface(REFIID riid, void** object) override;
         ULONG AddRef() override;
@@ -221,7 +221,7 @@ public:
         HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
         HRESULT Unlock(LPRECT rect) override;
     };
-    struct TextureFace : IDirect3DTexture2 {
+    struct TextureFace final : IDirect3DTexture2 {
         Surface* self;
         HRESULT QueryInterface(REFIID riid, void** object) override;
         ULONG AddRef() override;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <typeinfo>
+
 #include "Internal.h"
 
 namespace softdx {
@@ -117,14 +119,18 @@ const char* Surface::Kind() const {
     return "";
 }
 
+// Our faces are final types: the dynamic type is compared, not searched for (a
+// dynamic_cast costs a host's SetTexture more than the rest of the call).
 Surface* Surface::From(IDirectDrawSurface4* iface) {
-    auto* face = dynamic_cast<Face*>(iface);
-    return face && IsLive(face->self) ? face->self : nullptr;
+    if (!iface || typeid(*iface) != typeid(Face)) return nullptr;
+    Surface* self = static_cast<Face*>(iface)->self;
+    return IsLive(self) ? self : nullptr;
 }
 
 Surface* Surface::From(IDirect3DTexture2* iface) {
-    auto* face = dynamic_cast<TextureFace*>(iface);
-    return face && IsLive(face->self) ? face->self : nullptr;
+    if (!iface || typeid(*iface) != typeid(TextureFace)) return nullptr;
+    Surface* self = static_cast<TextureFace*>(iface)->self;
+    return IsLive(self) ? self : nullptr;
 }
 
 HRESULT Surface::QueryInterface(REFIID riid, void** object) {
