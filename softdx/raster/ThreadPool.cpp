@@ -1,13 +1,14 @@
 // softdx/raster/ThreadPool.cpp: a fixed set of workers woken per job by a
 // generation count, and a count of those still running it that the caller waits
-// on. Between the jobs of a frame both sides spin for a moment before they sleep:
-// waking a sleeping thread costs more than drawing a batch of tiles, and a host
-// drawing a frame hands over batches far more often than that. Sleepers wait on
-// the counters themselves (a futex), so all wake at once: none queues for a lock.
+// on. Between the jobs of a frame both sides spin for a moment before they sleep
+// (where spinning pays): waking a sleeping thread costs more than drawing a row of
+// tiles. Sleepers wait on the counters themselves (a futex), so all wake at once:
+// none queues for a lock.
 #include "raster/ThreadPool.h"
 
 #include <emmintrin.h>
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,20 +23,20 @@ namespace softdx::raster {
 
 namespace {
 
-constexpr auto kSpin = std::chrono::microseconds(200);  // then sleep: an idle host costs no CPU
+// Whether the pool's threads fit the CPUs the process may use (set with the count).
+std::atomic<bool> g_fits{true};
+// Until when spinning does not pay: a spinning thread found itself put aside.
+std::atomic<int64_t> g_sharedUntil{0};
 
-// Spins until done() or kSpin has passed; true if done.
+int UsableCpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::thread::hardware_concurrency());
+    return CPU_COUNT(&set);
+}
+
 template <class Done>
 bool SpinFor(Done&& done) {
-    const auto until = std::chrono::steady_clock::now() + kSpin;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (done()) return true;
-            _mm_pause();
-        }
-        if (std::chrono::steady_clock::now() >= until) return done();
-        std::this_thread::yield();  // on a busy machine, let whoever we wait for run
-    }
+    return WaitAWhile(done);
 }
 
 class Pool {
@@ -51,6 +52,7 @@ public:
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i, start] { Work(i + 1, start); });
     }
     int Workers() const { return int(threads_.size()); }
+    bool Busy() const { return running_.load(std::memory_order_acquire) != 0; }
     // The job and its context are published by the generation's release. One
     // pool serves every render target and the banded blits: a job still running
     // (another target's batch) is let finish first, so its workers never count
@@ -126,6 +128,7 @@ void SetThreadCount(int n) {
     if (n <= 0) n = DefaultThreadCount();
     n = std::min(n, kMaxThreads);
     if (g_threads.load() == n) return;
+    g_fits.store(n <= UsableCpus());
     ThePool().Resize(n - 1);
     g_threads.store(n);
 }
@@ -156,6 +159,36 @@ bool StartOnThreads(Job job, void* context) {
 
 void WaitForThreads() {
     ThePool().Wait();
+}
+
+bool StartIfIdle(Job job, void* context) {
+    Pool& pool = ThePool();
+    if (pool.Workers() == 0 || pool.Busy()) return false;
+    pool.Start(job, context);
+    return true;
+}
+
+void Pause() {
+    _mm_pause();
+    if (!SpinningPays()) std::this_thread::yield();  // let whoever we wait for run
+}
+
+bool SpinningPays() {
+    if (!g_fits.load(std::memory_order_relaxed)) return false;
+    const int64_t until = g_sharedUntil.load(std::memory_order_relaxed);
+    return until == 0 || std::chrono::steady_clock::now().time_since_epoch().count() >= until;
+}
+
+// A gap far longer than 64 pauses means the thread was put aside mid-spin: the
+// core is shared with other work, where a spinning thread takes time from the
+// one it waits for. Spinning stops for a while.
+void NoteSpin(std::chrono::steady_clock::time_point& last) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last > std::chrono::microseconds(500)) {
+        const auto until = now + std::chrono::milliseconds(100);
+        g_sharedUntil.store(until.time_since_epoch().count(), std::memory_order_relaxed);
+    }
+    last = now;
 }
 
 }  // namespace softdx::raster

@@ -1,8 +1,12 @@
 // softdx/raster/ThreadPool.h: the drawing threads. One pool for the process; a job
 // runs on every thread of the pool and on the caller at once, and Run returns when
 // all have finished it. Threads sleep between jobs, so a host that draws nothing
-// costs no CPU; nothing is allocated per job.
+// costs no CPU; nothing is allocated per job. Waiting spins only while it pays:
+// not at all when the pool has more threads than the process has CPUs, and not
+// for a while after a spinning thread finds it was put aside (its core is shared).
 #pragma once
+
+#include <chrono>
 
 namespace softdx::raster {
 
@@ -29,5 +33,34 @@ void RunOnAllThreads(Job job, void* context);
 // have finished it; a job must be waited for before the next is started.
 bool StartOnThreads(Job job, void* context);
 void WaitForThreads();
+// Starts the job as StartOnThreads does if no job is running; false otherwise
+// (or with no threads besides the caller). Never waits.
+bool StartIfIdle(Job job, void* context);
+
+// ---- waiting -------------------------------------------------------------------
+// One step of a wait on another thread: a pause, and on a shared core a yield.
+void Pause();
+// Whether a thread waiting for work should spin for it now, and for how long.
+bool SpinningPays();
+inline constexpr auto kSpin = std::chrono::microseconds(100);
+// Called between spins: notes a spinning thread that was put aside.
+void NoteSpin(std::chrono::steady_clock::time_point& last);
+
+// Spins until ready() or kSpin has passed, as long as spinning pays; true if ready.
+template <class Ready>
+bool WaitAWhile(Ready&& ready) {
+    if (ready()) return true;
+    if (!SpinningPays()) return false;
+    auto last = std::chrono::steady_clock::now();
+    const auto until = last + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (ready()) return true;
+            Pause();
+        }
+        NoteSpin(last);
+        if (last >= until || !SpinningPays()) return ready();
+    }
+}
 
 }  // namespace softdx::raster
