@@ -1,6 +1,7 @@
 // softdx/raster/Blit.cpp: DirectDraw's Blt between surfaces: nearest-neighbour
 // stretch, format conversion, clipping that never moves the mapping.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -63,16 +64,21 @@ struct BandJob {
     const SurfaceView* src;
     const Rect* srcRect;
     Rect clip;
-    int shares;
+    int bands;
+    std::atomic<int> next{0};
 };
 
-void BlitBand(void* context, int thread) {
-    const BandJob& j = *static_cast<const BandJob*>(context);
+// Bands are claimed by whoever runs, so a thread the system put aside holds up
+// one band at most, and none if it comes late.
+void BlitBands(void* context, int) {
+    BandJob& j = *static_cast<BandJob*>(context);
     const int rows = j.clip.bottom - j.clip.top;
-    Rect band = j.clip;
-    band.top = j.clip.top + int(int64_t(rows) * thread / j.shares);
-    band.bottom = j.clip.top + int(int64_t(rows) * (thread + 1) / j.shares);
-    if (band.top < band.bottom) Blit(*j.dst, *j.dstRect, *j.src, *j.srcRect, band);
+    for (int k; (k = j.next.fetch_add(1, std::memory_order_relaxed)) < j.bands;) {
+        Rect band = j.clip;
+        band.top = j.clip.top + int(int64_t(rows) * k / j.bands);
+        band.bottom = j.clip.top + int(int64_t(rows) * (k + 1) / j.bands);
+        if (band.top < band.bottom) Blit(*j.dst, *j.dstRect, *j.src, *j.srcRect, band);
+    }
 }
 
 }  // namespace
@@ -83,9 +89,9 @@ void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceVie
     // Bands of rows: the mapping comes from the unclipped rectangles, so a band
     // gets the pixels of the whole copy. Small copies and copies within one
     // surface (which read from a snapshot) stay on the caller.
-    if (ThreadCount() == 1 || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
-    BandJob job{&dst, &dstRect, &src, &srcRect, clip, ThreadCount()};
-    RunOnAllThreads(&BlitBand, &job);
+    if (!DrawOnThreads() || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
+    BandJob job{&dst, &dstRect, &src, &srcRect, clip, 4 * ThreadCount()};
+    RunOnAllThreads(&BlitBands, &job);
 }
 
 void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip) {

@@ -207,8 +207,7 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
 }
 
 // The entries recorded become drawable (their commands, states and vertices are
-// written before each watermark's release), and the pool is woken if it is idle;
-// threads still in this list's job see the new epoch.
+// written before each watermark's release), and the pool's threads are called.
 void CommandList::Publish() {
     sincePublished_ = 0;
     if (SkipPixels()) return Reset();
@@ -217,9 +216,7 @@ void CommandList::Publish() {
         if (row.published.load(std::memory_order_relaxed) != counts_[ty].n)
             row.published.store(counts_[ty].n, std::memory_order_release);
     }
-    closing_.store(false, std::memory_order_relaxed);
-    epoch_.fetch_add(1, std::memory_order_release);
-    if (StartIfIdle(&CommandList::Drain, this)) started_ = true;
+    if (Offer(&CommandList::Drain, this)) started_ = true;
 }
 
 // Draws the next unit of one row, held by this thread: up to kUnit entries not
@@ -283,17 +280,12 @@ bool CommandList::DrawSome(int thread, int threads) {
     return any;
 }
 
-// A drawing thread's job: rows as they are published, until the list is flushing
-// and nothing is left, or nothing new came for as long as waiting pays.
+// A drawing thread's job: rows with work, until none is left; the next
+// publication calls it back.
 void CommandList::Drain(void* context, int thread) {
     auto* list = static_cast<CommandList*>(context);
     const int threads = std::max(ThreadCount(), 1);
-    for (;;) {
-        const uint32_t seen = list->epoch_.load(std::memory_order_acquire);
-        if (list->DrawSome(thread % threads, threads)) continue;
-        if (list->closing_.load(std::memory_order_acquire)) return;
-        if (!WaitAWhile([&] { return list->epoch_.load(std::memory_order_acquire) != seen; })) return;
-    }
+    while (list->DrawSome(thread % threads, threads)) {}
 }
 
 void CommandList::Reset() {
@@ -319,10 +311,9 @@ void CommandList::Flush() {
     if (SkipPixels()) return Reset();
     for (int ty = 0; ty < tilesY_; ++ty) rows_[ty].published.store(counts_[ty].n, std::memory_order_release);
     sincePublished_ = 0;
-    closing_.store(true, std::memory_order_release);
-    epoch_.fetch_add(1, std::memory_order_release);
     // The caller draws what no thread has taken, then waits for the rows others
     // hold (each at most one unit).
+    std::chrono::steady_clock::time_point waiting{};
     for (;;) {
         DrawSome(0, 1);
         bool done = true;
@@ -332,8 +323,10 @@ void CommandList::Flush() {
                    row.busy.load(std::memory_order_acquire) == 0;
         }
         if (done) break;
+        if (waiting == std::chrono::steady_clock::time_point{}) waiting = std::chrono::steady_clock::now();
         Pause();
     }
+    if (waiting != std::chrono::steady_clock::time_point{}) NoteWait(std::chrono::steady_clock::now() - waiting);
     Reset();
 }
 

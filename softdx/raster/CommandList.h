@@ -97,7 +97,7 @@ private:
                                       const D3DTLVERTEX* v, size_t count, ShaderCache& cache);
     bool Record(const DrawState& state, Format target, ShaderCache& cache);  // false: nothing to draw
     [[gnu::noinline]] void NewState(const Shader& shader, const DrawState& state);
-    [[gnu::noinline]] void Publish();  // the rows' watermarks up to what is recorded; wakes the threads
+    [[gnu::noinline]] void Publish();  // the rows' watermarks up to what is recorded; calls the threads
     void Reset();                      // empties the list once no thread draws from it
     // Draws rows with published work not yet drawn that no one holds, own rows first;
     // true if it drew any.
@@ -137,9 +137,6 @@ private:
     const ShaderCache* lastCache_ = nullptr;
     uint64_t lastSerial_ = 0;
     ShaderCache cache_;  // for callers without a cache of their own
-    // What idle drawing threads watch.
-    alignas(64) std::atomic<uint32_t> epoch_{0};  // a publication's number
-    std::atomic<bool> closing_{false};            // flushing: threads finding nothing to draw leave
 };
 
 }  // namespace softdx::raster

@@ -23,8 +23,12 @@ namespace softdx::raster {
 
 namespace {
 
-// Whether the pool's threads fit the CPUs the process may use (set with the count).
+// Whether the pool's threads fit the CPUs the process may use, and whether there
+// is more than one (set with the count).
 std::atomic<bool> g_fits{true};
+std::atomic<bool> g_oneCpu{false};
+// A shared core is not shared forever: threads are tried again after this.
+constexpr auto kSharedFor = std::chrono::milliseconds(250);
 // Until when spinning does not pay: a spinning thread found itself put aside.
 std::atomic<int64_t> g_sharedUntil{0};
 
@@ -39,11 +43,16 @@ bool SpinFor(Done&& done) {
     return WaitAWhile(done);
 }
 
+// A job is open from Open to Close. A worker enters it through a gate (counted
+// in `inside_`) and runs it only while it is open; Close shuts the gate and waits
+// for those inside. A worker the system put aside before it entered is not
+// waited for: a job is written so that whoever runs finishes it (work claimed in
+// small units), and Close waits at most for the units others are drawing.
 class Pool {
 public:
     // Workers besides the caller.
     void Resize(int workers) {
-        Wait();
+        Close();
         Stop();
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_.store(false);
@@ -52,23 +61,30 @@ public:
         for (int i = 0; i < workers; ++i) threads_.emplace_back([this, i, start] { Work(i + 1, start); });
     }
     int Workers() const { return int(threads_.size()); }
-    bool Busy() const { return running_.load(std::memory_order_acquire) != 0; }
-    // The job and its context are published by the generation's release. One
-    // pool serves every render target and the banded blits: a job still running
-    // (another target's batch) is let finish first, so its workers never count
-    // against, or read the context of, the new one. Jobs drain every share
-    // without their caller, so this wait always ends.
-    void Start(Job job, void* context) {
-        Wait();
+    bool IsOpen(Job job, void* context) const { return opened_ && job_ == job && context_ == context; }
+    bool Idle() const { return !opened_; }
+    // The job and its context are published by the gate's opening.
+    void Open(Job job, void* context) {
+        Close();
         job_ = job;
         context_ = context;
-        running_.store(int(threads_.size()), std::memory_order_relaxed);
+        opened_ = true;
+        open_.store(true);
+        Wake();
+    }
+    // Every worker not inside the open job enters it (again).
+    void Wake() {
         generation_.fetch_add(1, std::memory_order_release);
         generation_.notify_all();  // no system call when no worker sleeps
     }
-    void Wait() {
-        if (SpinFor([this] { return running_.load(std::memory_order_acquire) == 0; })) return;
-        for (int left; (left = running_.load(std::memory_order_acquire)) != 0;) running_.wait(left);
+    void Close() {
+        if (!opened_) return;
+        opened_ = false;
+        open_.store(false);
+        if (SpinFor([this] { return inside_.load() == 0; })) return;
+        const auto since = std::chrono::steady_clock::now();
+        for (int in; (in = inside_.load()) != 0;) inside_.wait(in);
+        NoteWait(std::chrono::steady_clock::now() - since);
     }
 
 private:
@@ -86,16 +102,21 @@ private:
                 while (generation_.load(std::memory_order_acquire) == seen) generation_.wait(seen);
             if (stopping_.load()) return;
             seen = generation_.load(std::memory_order_acquire);
-            job_(context_, index);
-            if (running_.fetch_sub(1, std::memory_order_acq_rel) == 1) running_.notify_one();
+            // Sequentially consistent both sides: either Close sees this worker
+            // inside and waits, or this worker sees the gate shut.
+            inside_.fetch_add(1);
+            if (open_.load()) job_(context_, index);
+            if (inside_.fetch_sub(1) == 1) inside_.notify_all();
         }
     }
 
     std::mutex mutex_;  // Resize
     std::vector<std::thread> threads_;
     std::atomic<uint32_t> generation_{0};  // 32 bits: waited on directly
-    std::atomic<int> running_{0};
+    std::atomic<int> inside_{0};
+    std::atomic<bool> open_{false};
     std::atomic<bool> stopping_{false};
+    bool opened_ = false;  // the caller's own view of open_
     Job job_ = nullptr;
     void* context_ = nullptr;
 };
@@ -128,7 +149,9 @@ void SetThreadCount(int n) {
     if (n <= 0) n = DefaultThreadCount();
     n = std::min(n, kMaxThreads);
     if (g_threads.load() == n) return;
-    g_fits.store(n <= UsableCpus());
+    const int cpus = UsableCpus();
+    g_fits.store(n <= cpus);
+    g_oneCpu.store(cpus <= 1);
     ThePool().Resize(n - 1);
     g_threads.store(n);
 }
@@ -145,27 +168,22 @@ int ThreadCount() {
 void RunOnAllThreads(Job job, void* context) {
     Pool& pool = ThePool();
     if (pool.Workers() == 0) return job(context, 0);
-    pool.Start(job, context);
+    pool.Open(job, context);
     job(context, 0);
-    pool.Wait();
+    pool.Close();
 }
 
-bool StartOnThreads(Job job, void* context) {
+bool Offer(Job job, void* context) {
     Pool& pool = ThePool();
     if (pool.Workers() == 0) return false;
-    pool.Start(job, context);
+    if (pool.IsOpen(job, context)) pool.Wake();
+    else if (pool.Idle()) pool.Open(job, context);
+    else return false;
     return true;
 }
 
 void WaitForThreads() {
-    ThePool().Wait();
-}
-
-bool StartIfIdle(Job job, void* context) {
-    Pool& pool = ThePool();
-    if (pool.Workers() == 0 || pool.Busy()) return false;
-    pool.Start(job, context);
-    return true;
+    ThePool().Close();
 }
 
 void Pause() {
@@ -173,22 +191,42 @@ void Pause() {
     if (!SpinningPays()) std::this_thread::yield();  // let whoever we wait for run
 }
 
-bool SpinningPays() {
-    if (!g_fits.load(std::memory_order_relaxed)) return false;
+namespace {
+// Whether a thread's core was found shared lately; the clock is read only while
+// the mark is set.
+bool Shared() {
     const int64_t until = g_sharedUntil.load(std::memory_order_relaxed);
-    return until == 0 || std::chrono::steady_clock::now().time_since_epoch().count() >= until;
+    if (until == 0) return false;
+    if (std::chrono::steady_clock::now().time_since_epoch().count() < until) return true;
+    g_sharedUntil.store(0, std::memory_order_relaxed);
+    return false;
+}
+void MarkShared(std::chrono::steady_clock::time_point now) {
+    g_sharedUntil.store((now + kSharedFor).time_since_epoch().count(), std::memory_order_relaxed);
+}
+}  // namespace
+
+bool SpinningPays() {
+    return g_fits.load(std::memory_order_relaxed) && !Shared();
+}
+
+bool DrawOnThreads() {
+    return ThreadCount() > 1 && !g_oneCpu.load(std::memory_order_relaxed) && !Shared();
 }
 
 // A gap far longer than 64 pauses means the thread was put aside mid-spin: the
 // core is shared with other work, where a spinning thread takes time from the
-// one it waits for. Spinning stops for a while.
+// one it waits for.
 void NoteSpin(std::chrono::steady_clock::time_point& last) {
     const auto now = std::chrono::steady_clock::now();
-    if (now - last > std::chrono::microseconds(500)) {
-        const auto until = now + std::chrono::milliseconds(100);
-        g_sharedUntil.store(until.time_since_epoch().count(), std::memory_order_relaxed);
-    }
+    if (now - last > std::chrono::microseconds(500)) MarkShared(now);
     last = now;
+}
+
+// Longer than a unit takes to draw: the thread drawing it was put aside for
+// another process.
+void NoteWait(std::chrono::steady_clock::duration waited) {
+    if (waited > std::chrono::milliseconds(1)) MarkShared(std::chrono::steady_clock::now());
 }
 
 }  // namespace softdx::raster

@@ -452,18 +452,21 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         if (target->locked) return DDERR_SURFACEBUSY;
         const raster::DrawState& state = self->CurrentDrawState();
         const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
-        if (raster::ThreadCount() == 1) {
+        // A texture that is itself a render target is drawn up to now before it is
+        // sampled; what others recorded from a texture is drawn before it is drawn into.
+        if (Surface* texture = self->textures[0]; state.texture && texture->commands && !texture->commands->Empty())
+            texture->commands->Flush();
+        if (target->IsTexture()) target->SettleReaders();
+        if (!raster::DrawOnThreads()) {
+            // Drawn at once, after whatever was recorded into the target.
+            if (target->commands && !target->commands->Empty()) [[unlikely]]
+                target->commands->Flush();
             const raster::SurfaceView view = target->View();
             const raster::Shader* sh = self->shaderCache.Resolve(state, view.format);
             if (sh && !raster::SkipPixels())
                 raster::DrawShaded(view, *sh, state.cullMode, state.lastPixel, type, v, count);
             return D3D_OK;
         }
-        // A texture that is itself a render target is drawn up to now before it is
-        // sampled; what others recorded from a texture is drawn before it is drawn into.
-        if (Surface* texture = self->textures[0]; state.texture && texture->commands && !texture->commands->Empty())
-            texture->commands->Flush();
-        if (target->IsTexture()) target->SettleReaders();
         if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
         target->commands->Draw(target->View(), state, type, v, count, &self->shaderCache);
         return D3D_OK;
