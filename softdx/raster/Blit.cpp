@@ -89,6 +89,7 @@ void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceVie
     // Bands of rows: the mapping comes from the unclipped rectangles, so a band
     // gets the pixels of the whole copy. Small copies and copies within one
     // surface (which read from a snapshot) stay on the caller.
+    if (SkipPixels()) return;
     if (!DrawOnThreads() || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
     BandJob job{&dst, &dstRect, &src, &srcRect, clip, 4 * ThreadCount()};
     RunOnAllThreads(&BlitBands, &job);

@@ -38,9 +38,28 @@ int UsableCpus() {
     return CPU_COUNT(&set);
 }
 
+bool SpinningPays();
+void NoteSpin(std::chrono::steady_clock::time_point& last);
+constexpr auto kSpin = std::chrono::microseconds(100);
+
+// Spins until done() or kSpin has passed, as long as spinning pays; true if done.
+// A wait that someone is held up by (waitedOn) notes a spin put aside: an idle
+// thread put aside holds no one up.
 template <class Done>
-bool SpinFor(Done&& done) {
-    return WaitAWhile(done);
+bool SpinFor(Done&& done, bool waitedOn) {
+    if (done()) return true;
+    if (!SpinningPays()) return false;
+    auto last = std::chrono::steady_clock::now();
+    const auto until = last + kSpin;
+    for (;;) {
+        for (int i = 0; i < 64; ++i) {
+            if (done()) return true;
+            _mm_pause();
+        }
+        if (waitedOn) NoteSpin(last);
+        else last = std::chrono::steady_clock::now();
+        if (last >= until || !SpinningPays()) return done();
+    }
 }
 
 // A job is open from Open to Close. A worker enters it through a gate (counted
@@ -81,7 +100,7 @@ public:
         if (!opened_) return;
         opened_ = false;
         open_.store(false);
-        if (SpinFor([this] { return inside_.load() == 0; })) return;
+        if (SpinFor([this] { return inside_.load() == 0; }, true)) return;
         const auto since = std::chrono::steady_clock::now();
         for (int in; (in = inside_.load()) != 0;) inside_.wait(in);
         NoteWait(std::chrono::steady_clock::now() - since);
@@ -98,7 +117,7 @@ private:
     void Work(int index, uint32_t seen) {
         pthread_setname_np(pthread_self(), "softdx-draw");  // as profilers and debuggers show it
         for (;;) {
-            if (!SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; }))
+            if (!SpinFor([&] { return generation_.load(std::memory_order_acquire) != seen; }, false))
                 while (generation_.load(std::memory_order_acquire) == seen) generation_.wait(seen);
             if (stopping_.load()) return;
             seen = generation_.load(std::memory_order_acquire);
@@ -204,14 +223,9 @@ bool Shared() {
 void MarkShared(std::chrono::steady_clock::time_point now) {
     g_sharedUntil.store((now + kSharedFor).time_since_epoch().count(), std::memory_order_relaxed);
 }
-}  // namespace
 
 bool SpinningPays() {
     return g_fits.load(std::memory_order_relaxed) && !Shared();
-}
-
-bool DrawOnThreads() {
-    return ThreadCount() > 1 && !g_oneCpu.load(std::memory_order_relaxed) && !Shared();
 }
 
 // A gap far longer than 64 pauses means the thread was put aside mid-spin: the
@@ -221,6 +235,12 @@ void NoteSpin(std::chrono::steady_clock::time_point& last) {
     const auto now = std::chrono::steady_clock::now();
     if (now - last > std::chrono::microseconds(500)) MarkShared(now);
     last = now;
+}
+
+}  // namespace
+
+bool DrawOnThreads() {
+    return ThreadCount() > 1 && !g_oneCpu.load(std::memory_order_relaxed) && !Shared();
 }
 
 // Longer than a unit takes to draw: the thread drawing it was put aside for

@@ -45,30 +45,7 @@ bool DrawOnThreads();
 // The caller waited this long for a unit another thread was drawing.
 void NoteWait(std::chrono::steady_clock::duration waited);
 
-// ---- waiting -------------------------------------------------------------------
 // One step of a wait on another thread: a pause, and on a shared core a yield.
 void Pause();
-// Whether a thread waiting for work should spin for it now, and for how long.
-bool SpinningPays();
-inline constexpr auto kSpin = std::chrono::microseconds(100);
-// Called between spins: notes a spinning thread that was put aside.
-void NoteSpin(std::chrono::steady_clock::time_point& last);
-
-// Spins until ready() or kSpin has passed, as long as spinning pays; true if ready.
-template <class Ready>
-bool WaitAWhile(Ready&& ready) {
-    if (ready()) return true;
-    if (!SpinningPays()) return false;
-    auto last = std::chrono::steady_clock::now();
-    const auto until = last + kSpin;
-    for (;;) {
-        for (int i = 0; i < 64; ++i) {
-            if (ready()) return true;
-            Pause();
-        }
-        NoteSpin(last);
-        if (last >= until || !SpinningPays()) return ready();
-    }
-}
 
 }  // namespace softdx::raster
