@@ -8,7 +8,6 @@
 
 #include <emmintrin.h>
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +17,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "raster/ThreadCount.h"
 
 namespace softdx::raster {
 
@@ -31,12 +32,6 @@ std::atomic<bool> g_oneCpu{false};
 constexpr auto kSharedFor = std::chrono::milliseconds(250);
 // Until when spinning does not pay: a spinning thread found itself put aside.
 std::atomic<int64_t> g_sharedUntil{0};
-
-int UsableCpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return int(std::thread::hardware_concurrency());
-    return CPU_COUNT(&set);
-}
 
 bool SpinningPays();
 void NoteSpin(std::chrono::steady_clock::time_point& last);
@@ -157,18 +152,14 @@ int DefaultThreadCount() {
         const long n = std::strtol(e, &end, 10);
         if (end && *end == 0 && n >= 1) return int(std::min<long>(n, kMaxThreads));
     }
-    // Two drawing threads were measured no faster than one through the module (the
-    // caller's own work per draw is not shared), so a machine of two threads or
-    // fewer draws each call at once: the default is never slower than one thread.
-    const int hardware = int(std::thread::hardware_concurrency());
-    return hardware <= 2 ? 1 : std::min(hardware, kMaxDefaultThreads);
+    return DefaultThreadsFor(ProcessCpuBudget());
 }
 
 void SetThreadCount(int n) {
     if (n <= 0) n = DefaultThreadCount();
     n = std::min(n, kMaxThreads);
     if (g_threads.load() == n) return;
-    const int cpus = UsableCpus();
+    const int cpus = UsableCpus(ProcessCpuBudget());
     g_fits.store(n <= cpus);
     g_oneCpu.store(cpus <= 1);
     ThePool().Resize(n - 1);
