@@ -8,9 +8,8 @@
 //
 // Drawing streams: every few commands the recording thread publishes what each
 // row holds (a watermark per row), and the drawing threads take rows with work
-// published and not yet drawn, one row at a time (a small unit: what was
-// published since the row was last drawn), so the first tiles are drawn while the
-// host still records. A row is held by one thread while it draws it, so its
+// published and not yet drawn, a small unit at a time (the next kUnit entries of
+// one row), so the first tiles are drawn while the host still records. A row is held by one thread while it draws it, so its
 // commands keep their order; a thread put aside by the system holds up that row
 // alone. Each thread looks at its own rows first (the same ones every frame, so
 // their pixels stay in its core's cache), then at anyone's. Flush publishes the
@@ -43,7 +42,6 @@ inline constexpr size_t kMaxCommands = 8192;       // a row of tiles holds at mo
 inline constexpr size_t kPublishEvery = 32;
 // Entries of a row drawn at a time: a thread put aside holds up no more than this.
 inline constexpr size_t kUnit = 64;
-inline constexpr int kMaxShares = 64;  // ThreadCount() at most
 
 class CommandList {
 public:

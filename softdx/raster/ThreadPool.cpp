@@ -1,9 +1,9 @@
-// softdx/raster/ThreadPool.cpp: a fixed set of workers woken per job by a
-// generation count, and a count of those still running it that the caller waits
-// on. Between the jobs of a frame both sides spin for a moment before they sleep
-// (where spinning pays): waking a sleeping thread costs more than drawing a row of
-// tiles. Sleepers wait on the counters themselves (a futex), so all wake at once:
-// none queues for a lock.
+// softdx/raster/ThreadPool.cpp: a fixed set of workers called to a job by a
+// generation count, and a count of those inside it that the caller waits on when
+// it closes the job. Between the jobs of a frame both sides spin for a moment
+// before they sleep (where spinning pays): waking a sleeping thread costs more
+// than drawing a row of tiles. Sleepers wait on the counters themselves (a futex),
+// so all wake at once: none queues for a lock.
 #include "raster/ThreadPool.h"
 
 #include <emmintrin.h>
@@ -231,13 +231,22 @@ void NoteSpin(std::chrono::steady_clock::time_point& last) {
 }  // namespace
 
 bool DrawOnThreads() {
-    return ThreadCount() > 1 && !g_oneCpu.load(std::memory_order_relaxed) && !Shared();
+    if (ThreadCount() <= 1 || g_oneCpu.load(std::memory_order_relaxed)) return false;
+    if (g_sharedUntil.load(std::memory_order_relaxed) == 0) return true;
+    // While the mark is set the clock is read at every 64th draw, not at each.
+    static std::atomic<int> countdown{0};
+    if (const int n = countdown.load(std::memory_order_relaxed); n > 0) {
+        countdown.store(n - 1, std::memory_order_relaxed);
+        return false;
+    }
+    countdown.store(64, std::memory_order_relaxed);
+    return !Shared();
 }
 
-// Longer than a unit takes to draw: the thread drawing it was put aside for
-// another process.
+// A scheduler tick or more: the thread drawing the unit was put aside for another
+// process (a unit of heavy drawing may take a millisecond on its own).
 void NoteWait(std::chrono::steady_clock::duration waited) {
-    if (waited > std::chrono::milliseconds(1)) MarkShared(std::chrono::steady_clock::now());
+    if (waited >= std::chrono::milliseconds(4)) MarkShared(std::chrono::steady_clock::now());
 }
 
 }  // namespace softdx::raster

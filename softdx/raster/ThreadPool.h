@@ -1,9 +1,10 @@
 // softdx/raster/ThreadPool.h: the drawing threads. One pool for the process; a job
-// runs on every thread of the pool and on the caller at once, and Run returns when
-// all have finished it. Threads sleep between jobs, so a host that draws nothing
-// costs no CPU; nothing is allocated per job. Waiting spins only while it pays:
-// not at all when the pool has more threads than the process has CPUs, and not
-// for a while after a spinning thread finds it was put aside (its core is shared).
+// runs on the caller and on whichever of the pool's threads come to it, and is
+// closed when none is inside it any more, so a thread the system put aside holds
+// no one up. Threads sleep between jobs, so a host that draws nothing costs no
+// CPU; nothing is allocated per job. Waiting spins only while it pays: not at all
+// when the pool has more threads than the process has CPUs, and not for a while
+// after a wait was held up by a thread put aside (its core is shared).
 #pragma once
 
 #include <chrono>
