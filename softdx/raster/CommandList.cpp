@@ -231,6 +231,7 @@ void CommandList::DrawRow(unsigned ty) {
     const D3DTLVERTEX* vertices = direct_ ? direct_ : arena_.data();
     QuadPlan* plans = plans_[ty].plan;
     unsigned lo = unsigned(tilesX_), hi = 0;
+    uint64_t fast = 0;
     for (uint32_t i = from; i < to; ++i) {
         lo = std::min<unsigned>(lo, entries[i].first);
         hi = std::max<unsigned>(hi, entries[i].last);
@@ -238,8 +239,10 @@ void CommandList::DrawRow(unsigned ty) {
         if (c.type != 0 && IsQuad(D3DPRIMITIVETYPE(c.type), c.count)) {
             const State& s = states_[c.state];
             plans[i - from] = PlanQuad(target_, s.shader, D3DPRIMITIVETYPE(c.type), vertices + c.first, s.cull);
+            fast += plans[i - from].verdict == QuadPlan::Verdict::Fast;
         }
     }
+    CountFastDraws(fast);
     ChunkData chunk;
     const int y = int(ty) * kTileHeight, bottom = std::min(y + kTileHeight, target_.height);
     for (unsigned tx = lo; tx <= hi; ++tx) {

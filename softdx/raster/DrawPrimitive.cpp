@@ -39,7 +39,10 @@ void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITI
                     std::min(area.bottom, target.height)};
     if (clip.left >= clip.right || clip.top >= clip.bottom) return;
     QuadPlan plan;
-    if (IsQuad(type, count)) plan = PlanQuad(target, *sh, type, v, state.cullMode);
+    if (IsQuad(type, count)) {
+        plan = PlanQuad(target, *sh, type, v, state.cullMode);
+        if (plan.verdict == QuadPlan::Verdict::Fast) CountFastDrawAtOnce();
+    }
     ChunkData chunk;
     DrawCommand(target, *sh, state.cullMode, state.lastPixel, type, v, count, IsQuad(type, count) ? &plan : nullptr,
                 clip, chunk);
@@ -49,7 +52,10 @@ void DrawShaded(const SurfaceView& target, const Shader& sh, DWORD cullMode, boo
                 const D3DTLVERTEX* v, size_t count) {
     if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0 || SkipPixels()) return;
     QuadPlan plan;
-    if (IsQuad(type, count)) plan = PlanQuad(target, sh, type, v, cullMode);
+    if (IsQuad(type, count)) {
+        plan = PlanQuad(target, sh, type, v, cullMode);
+        if (plan.verdict == QuadPlan::Verdict::Fast) CountFastDrawAtOnce();
+    }
     ChunkData chunk;
     DrawCommand(target, sh, cullMode, lastPixel, type, v, count, IsQuad(type, count) ? &plan : nullptr,
                 Rect{0, 0, target.width, target.height}, chunk);

@@ -13,8 +13,10 @@ namespace softdx::raster {
 bool FastPathsOn();
 // The switch as the environment sets it (SOFTDX_GENERAL=1): a fresh machine's.
 void ResetForceGeneral();
-// Counts a primitive drawn by a fast path (FastPathDraws).
-void CountFastDraw();
+// Counts primitives drawn by a fast path (FastPathDraws): n of a drawing thread's
+// unit, or one drawn at once by the host's thread.
+void CountFastDraws(uint64_t n);
+void CountFastDrawAtOnce();
 
 // ---- quads ---------------------------------------------------------------------------
 // A 4-vertex strip or fan that covers an axis-aligned rectangle with colours
@@ -69,7 +71,7 @@ struct QuadPlan {
 inline bool IsQuad(D3DPRIMITIVETYPE type, size_t count) {
     return count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN);
 }
-// General under the general-path switch; counts a fast verdict (FastPathDraws).
+// General under the general-path switch.
 QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
                   DWORD cullMode);
 

@@ -24,7 +24,7 @@ inline double Snap(float v) {
 }
 
 // Pixels with centre c, lo <= c < hi, within [0, limit).
-QuadAxis Cover(double lo, double hi, int limit) {
+[[gnu::always_inline]] inline QuadAxis Cover(double lo, double hi, int limit) {
     QuadAxis a;
     const double first = std::max(Ceil(lo), 0.0);
     const double last = std::min(Ceil(hi) - 1, double(limit) - 1);
@@ -349,7 +349,6 @@ QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE 
     p.ax = q.ax;
     p.ay = q.ay;
     p.k = q.k;
-    CountFastDraw();
     return p;
 }
 
