@@ -30,8 +30,14 @@ std::atomic<bool> g_fits{true};
 std::atomic<bool> g_oneCpu{false};
 // A shared core is not shared forever: threads are tried again after this.
 constexpr auto kSharedFor = std::chrono::milliseconds(250);
-// Until when spinning does not pay: a spinning thread found itself put aside.
+}  // namespace
+
+// Until when the drawing threads' cores count as shared (0: not now), and the
+// draw mode the thread count decided (ThreadPool.h).
 std::atomic<int64_t> g_sharedUntil{0};
+std::atomic<int> g_drawMode{0};
+
+namespace {
 
 bool SpinningPays();
 void NoteSpin(std::chrono::steady_clock::time_point& last);
@@ -162,6 +168,7 @@ void SetThreadCount(int n) {
     const int cpus = UsableCpus(ProcessCpuBudget());
     g_fits.store(n <= cpus);
     g_oneCpu.store(cpus <= 1);
+    g_drawMode.store(n > 1 && cpus > 1 ? kDrawOnThreads : kDrawAtOnce, std::memory_order_relaxed);
     ThePool().Resize(n - 1);
     g_threads.store(n);
 }
@@ -230,7 +237,7 @@ void NoteSpin(std::chrono::steady_clock::time_point& last) {
 
 }  // namespace
 
-bool DrawOnThreads() {
+bool DrawOnThreadsSlowly() {
     if (ThreadCount() <= 1 || g_oneCpu.load(std::memory_order_relaxed)) return false;
     if (g_sharedUntil.load(std::memory_order_relaxed) == 0) return true;
     // While the mark is set the clock is read at every 64th draw, not at each.

@@ -7,7 +7,9 @@
 // after a wait was held up by a thread put aside (its core is shared).
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 namespace softdx::raster {
 
@@ -42,7 +44,17 @@ void WaitForThreads();
 // CPU to run them on, and no sign lately that their cores are shared with other
 // work (a thread waited for across a scheduler tick, or put aside mid-spin). Else
 // each call is drawn at once, which is never slower than one thread.
-bool DrawOnThreads();
+// Inline: the host asks at every draw.
+extern std::atomic<int64_t> g_sharedUntil;
+extern std::atomic<int> g_drawMode;  // 0: not decided yet
+inline constexpr int kDrawAtOnce = 1, kDrawOnThreads = 2;
+bool DrawOnThreadsSlowly();
+inline bool DrawOnThreads() {
+    const int mode = g_drawMode.load(std::memory_order_relaxed);
+    if (mode == kDrawAtOnce) return false;
+    if (mode == kDrawOnThreads && g_sharedUntil.load(std::memory_order_relaxed) == 0) return true;
+    return DrawOnThreadsSlowly();
+}
 // The caller waited this long for a unit another thread was drawing.
 void NoteWait(std::chrono::steady_clock::duration waited);
 
