@@ -129,8 +129,7 @@ BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d, const SimdKerne
 SolidFn ChooseSolid(Format target, BlendFactor s, BlendFactor d, const SimdKernels& simd) {
     const bool store = s == BlendFactor::One && d == BlendFactor::Zero;
     if (s == BlendFactor::Zero && d == BlendFactor::One) return &SolidNop;
-    if (target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha &&
-        simd.solidOverX8)
+    if (target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha && simd.solidOverX8)
         return simd.solidOverX8;
     SolidFn fn = nullptr;
     DispatchFormat(target, [&](auto fc) {

@@ -34,8 +34,7 @@ SimdLevel DetectCpu() {
     __builtin_cpu_init();
     // The AVX-512 kernels use byte and word lanes (BW) and 256-bit masked forms (VL);
     // the checks include the operating system's saving of the registers.
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
         return SimdLevel::Avx512;
     if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
     return SimdLevel::Sse2;  // every x86-64 CPU

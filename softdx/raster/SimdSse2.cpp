@@ -121,7 +121,6 @@ void SolidOverSse2(uint8_t* row, int x, uint32_t argb, int n) {
     for (; i < n; ++i) d[i] = OverPixel(argb, d[i]);
 }
 
-
 // A4R4G4B4: the low nibbles of each byte are B and R, the high ones G and A; each
 // widens as v * 17 = v | v << 4.
 void DecodeRow4444Sse2(const uint8_t* texels, uint32_t* out, int n) {

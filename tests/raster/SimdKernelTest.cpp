@@ -85,9 +85,8 @@ TEST(SimdKernels, SourceOverAndAdditionAreExactForEveryInput) {
                         const uint32_t want =
                             op ? std::min<uint32_t>(255, dc + round255(sc * a)) : round255(sc * a + dc * (255 - a));
                         if (((out[i] >> sh) & 255) != want)
-                            FAIL() << r::SimdLevelName(Level(level)) << (op ? " add" : " over") << " a " << a
-                                   << " s " << sc << " d " << dc << ": " << ((out[i] >> sh) & 255) << ", not "
-                                   << want;
+                            FAIL() << r::SimdLevelName(Level(level)) << (op ? " add" : " over") << " a " << a << " s "
+                                   << sc << " d " << dc << ": " << ((out[i] >> sh) & 255) << ", not " << want;
                     }
             }
         }
@@ -142,8 +141,8 @@ TEST(SimdKernels, SolidSpansTintsFillsAndDecodesMatchTheScalarKernelsAtEveryLeve
 // The fused kernels against the scalar steps they fuse: texels x k, then source-over;
 // A4R4G4B4 decoded first; a block of rows as rows.
 TEST(SimdKernels, FusedKernelsMatchTheirScalarStepsAtEveryLevel) {
-    const r::BlendFn over = r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha,
-                                           r::BlendFactor::InvSrcAlpha, Scalar());
+    const r::BlendFn over =
+        r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, Scalar());
     const r::RowDecodeFn decode4444 = r::ChooseRowDecode(r::Format::A4R4G4B4, Scalar());
     auto reference = [&](const uint32_t* texels, uint32_t k, uint32_t* row, int n) {
         std::vector<uint32_t> s(size_t(n) + 1);
@@ -194,7 +193,8 @@ TEST(SimdKernels, FusedKernelsMatchTheirScalarStepsAtEveryLevel) {
                     reference(rowTexels.data(), colour, b.data() + j * dstPitch / 4, w);
                 }
                 for (size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF) << name << " 4444 block " << w << "x" << h << " at " << i;
+                    ASSERT_EQ(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF)
+                        << name << " 4444 block " << w << "x" << h << " at " << i;
             }
             if (k.solidOverX8Block) {
                 const int w = 1 + n % 37, h = 1 + n % 4, pitch = 4 * w + 20;
@@ -204,7 +204,8 @@ TEST(SimdKernels, FusedKernelsMatchTheirScalarStepsAtEveryLevel) {
                                                         r::BlendFactor::InvSrcAlpha, Scalar());
                 for (int j = 0; j < h; ++j) solid(Row(b) + j * pitch, 0, colour, w);
                 for (size_t i = 0; i < a.size(); ++i)
-                    ASSERT_EQ(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF) << name << " solid block " << w << "x" << h << " at " << i;
+                    ASSERT_EQ(a[i] & 0xFFFFFF, b[i] & 0xFFFFFF)
+                        << name << " solid block " << w << "x" << h << " at " << i;
             }
         }
     }
