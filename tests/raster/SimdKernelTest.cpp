@@ -156,11 +156,12 @@ TEST(SimdKernels, FusedKernelsMatchTheirScalarStepsAtEveryLevel) {
         for (int n = 1; n < 70; ++n) {
             const uint32_t colour = rng.next() | (rng.coin() ? 0xFF000000u : 0);
             std::vector<uint32_t> tex = rastertest::RandomTexels(rng, n);
-            if (n % 5 == 0) std::fill(tex.begin(), tex.end(), 0x00FFFFFFu);  // all transparent
+            // Now and then a transparent run of a vector or more, then visible texels.
+            if (n % 5 == 0) std::fill_n(tex.begin(), std::min(n, 20), 0x00FFFFFFu);
             std::vector<uint16_t> tex16(size_t(n) + 8);
             for (auto& t : tex16) t = uint16_t(rng.next());
             if (n % 7 == 0)
-                for (auto& t : tex16) t &= 0x0FFF;
+                for (int i = 0; i < std::min(n, 20); ++i) tex16[size_t(i)] &= 0x0FFF;
             std::vector<uint32_t> decoded(static_cast<size_t>(n));
             decode4444(reinterpret_cast<const uint8_t*>(tex16.data()), decoded.data(), n);
             const std::vector<uint32_t> dst = rastertest::RandomTexels(rng, n + 1);
