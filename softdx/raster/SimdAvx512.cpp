@@ -12,6 +12,12 @@
 
 #include "raster/SimdShared.h"
 
+// GCC 12's AVX-512 intrinsics pass an undefined vector as the unused merge source,
+// which its flow analysis takes for a read of an uninitialised value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 namespace softdx::raster::simd {
 
 namespace {
@@ -220,6 +226,142 @@ SOFTDX_AVX512 void Tint4444OverBlockAvx512(const uint8_t* tex, int texPitch, uin
     }
 }
 
+// Stepped affine point sampling, sixteen pixels a step: the 64-bit coordinates of
+// eight pixels a vector, wrapped by masking (q >> 24) as GatherScalar does, the
+// texels fetched by one gather (masked at a span's end, so nothing past it is read).
+struct PointStep16 {
+    __m512i vs0, vs1, vt0, vt1, ss, st, ms, mt, pitch;
+    const int* texels;
+
+    SOFTDX_AVX512 PointStep16(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt)
+        : ss(_mm512_set1_epi64(16 * dqs)),
+          st(_mm512_set1_epi64(16 * dqt)),
+          ms(_mm512_set1_epi64((int64_t(tex.width) << 8) - 1)),
+          mt(_mm512_set1_epi64((int64_t(tex.height) << 8) - 1)),
+          pitch(_mm512_set1_epi64(tex.pitch / 4)),
+          texels(reinterpret_cast<const int*>(tex.bits)) {
+        const __m512i step = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+        vs0 = _mm512_add_epi64(_mm512_set1_epi64(qs), _mm512_mullox_epi64(step, _mm512_set1_epi64(dqs)));
+        vt0 = _mm512_add_epi64(_mm512_set1_epi64(qt), _mm512_mullox_epi64(step, _mm512_set1_epi64(dqt)));
+        vs1 = _mm512_add_epi64(vs0, _mm512_set1_epi64(8 * dqs));
+        vt1 = _mm512_add_epi64(vt0, _mm512_set1_epi64(8 * dqt));
+    }
+    // The texel index of eight pixels, as 32-bit lanes.
+    SOFTDX_AVX512 __m256i Index8(__m512i vs, __m512i vt) const {
+        const __m512i s = _mm512_srli_epi64(_mm512_and_si512(_mm512_srli_epi64(vs, 24), ms), 8);
+        const __m512i t = _mm512_srli_epi64(_mm512_and_si512(_mm512_srli_epi64(vt, 24), mt), 8);
+        return _mm512_cvtepi64_epi32(_mm512_add_epi64(_mm512_mul_epu32(t, pitch), s));
+    }
+    SOFTDX_AVX512 __m512i Next(__mmask16 m) {
+        const __m512i index = _mm512_inserti64x4(_mm512_castsi256_si512(Index8(vs0, vt0)), Index8(vs1, vt1), 1);
+        vs0 = _mm512_add_epi64(vs0, ss);
+        vs1 = _mm512_add_epi64(vs1, ss);
+        vt0 = _mm512_add_epi64(vt0, st);
+        vt1 = _mm512_add_epi64(vt1, st);
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, index, texels, 4);
+    }
+};
+
+SOFTDX_AVX512 void Gather8888Avx512(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                    uint32_t* out, int n) {
+    PointStep16 step(tex, qs, dqs, qt, dqt);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 m = Tail16(std::min(16, n - i));
+        _mm512_mask_storeu_epi32(out + i, m, step.Next(m));
+    }
+}
+
+// Gather and SRCALPHA/INVSRCALPHA into X8R8G8B8 in one pass (texels used as they are).
+SOFTDX_AVX512 void GatherOver8888Avx512(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                        uint32_t* d, int n) {
+    PointStep16 step(tex, qs, dqs, qt, dqt);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 m = Tail16(std::min(16, n - i));
+        const __m512i s = step.Next(m);
+        if (!_mm512_mask_test_epi32_mask(m, s, Alpha())) continue;
+        if (_mm512_mask_cmpeq_epi32_mask(m, _mm512_and_si512(s, Alpha()), Alpha()) == m) {
+            _mm512_mask_storeu_epi32(d + i, m, _mm512_or_si512(s, Alpha()));
+            continue;
+        }
+        _mm512_mask_storeu_epi32(d + i, m, Over16(s, Load16(d + i, m)));
+    }
+}
+
+// Bilinear sampling of a power-of-two A8R8G8B8 texture from stepped coordinates,
+// sixteen pixels a pass: the same taps, 7-bit weights and rounding as BilinearScalar.
+// Per-pixel weights (< 128, one a 32-bit lane) spread over the four 16-bit channel
+// lanes of the pixels that unpacklo (lo) or unpackhi (hi) of a pixel vector holds.
+SOFTDX_AVX512 inline __m512i Weights(__m512i w, bool high) {
+    const __m512i lo = _mm512_setr4_epi32(int(0xFF00FF00u), int(0xFF00FF00u), int(0xFF04FF04u), int(0xFF04FF04u));
+    const __m512i hi = _mm512_setr4_epi32(int(0xFF08FF08u), int(0xFF08FF08u), int(0xFF0CFF0Cu), int(0xFF0CFF0Cu));
+    return _mm512_shuffle_epi8(w, high ? hi : lo);
+}
+SOFTDX_AVX512 inline __m512i Vertical(__m512i top, __m512i bottom, __m512i wy) {  // wy: fy per 16-bit lane
+    const __m512i k128 = _mm512_set1_epi16(128), round = _mm512_set1_epi32(8192);
+    const __m512i iy = _mm512_sub_epi16(k128, wy);
+    const __m512i lo = _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpacklo_epi16(top, bottom), _mm512_unpacklo_epi16(iy, wy)), round),
+        14);
+    const __m512i hi = _mm512_srai_epi32(
+        _mm512_add_epi32(_mm512_madd_epi16(_mm512_unpackhi_epi16(top, bottom), _mm512_unpackhi_epi16(iy, wy)), round),
+        14);
+    return _mm512_packs_epi32(lo, hi);
+}
+
+// The low 32 bits of (q >> 24) of sixteen pixels: masking them gives the same wrap
+// as masking the 64-bit value.
+SOFTDX_AVX512 inline __m512i Low32(__m512i a, __m512i b) {
+    return _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi64_epi32(_mm512_srli_epi64(a, 24))),
+                              _mm512_cvtepi64_epi32(_mm512_srli_epi64(b, 24)), 1);
+}
+
+SOFTDX_AVX512 void GatherBilinear8888Avx512(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
+                                            uint32_t* out, int n) {
+    const __m512i ms = _mm512_set1_epi32((tex.width << 8) - 1), mt = _mm512_set1_epi32((tex.height << 8) - 1);
+    const __m512i wm = _mm512_set1_epi32(tex.width - 1), hm = _mm512_set1_epi32(tex.height - 1);
+    const __m512i pitch = _mm512_set1_epi32(tex.pitch / 4), one = _mm512_set1_epi32(1), k128 = _mm512_set1_epi32(128);
+    const __m512i zero = _mm512_setzero_si512(), k128w = _mm512_set1_epi16(128), k255 = _mm512_set1_epi32(255);
+    const int* texels = reinterpret_cast<const int*>(tex.bits);
+    const __m512i step = _mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7);
+    __m512i vs0 = _mm512_add_epi64(_mm512_set1_epi64(qs), _mm512_mullox_epi64(step, _mm512_set1_epi64(dqs)));
+    __m512i vt0 = _mm512_add_epi64(_mm512_set1_epi64(qt), _mm512_mullox_epi64(step, _mm512_set1_epi64(dqt)));
+    __m512i vs1 = _mm512_add_epi64(vs0, _mm512_set1_epi64(8 * dqs));
+    __m512i vt1 = _mm512_add_epi64(vt0, _mm512_set1_epi64(8 * dqt));
+    const __m512i ss = _mm512_set1_epi64(16 * dqs), st = _mm512_set1_epi64(16 * dqt);
+    for (int i = 0; i < n; i += 16) {
+        const __mmask16 m = Tail16(std::min(16, n - i));
+        const __m512i sb = _mm512_and_si512(_mm512_sub_epi32(_mm512_and_si512(Low32(vs0, vs1), ms), k128), ms);
+        const __m512i tb = _mm512_and_si512(_mm512_sub_epi32(_mm512_and_si512(Low32(vt0, vt1), mt), k128), mt);
+        vs0 = _mm512_add_epi64(vs0, ss);
+        vs1 = _mm512_add_epi64(vs1, ss);
+        vt0 = _mm512_add_epi64(vt0, st);
+        vt1 = _mm512_add_epi64(vt1, st);
+        const __m512i x0 = _mm512_srli_epi32(sb, 8), y0 = _mm512_srli_epi32(tb, 8);
+        const __m512i x1 = _mm512_and_si512(_mm512_add_epi32(x0, one), wm);
+        const __m512i y1 = _mm512_and_si512(_mm512_add_epi32(y0, one), hm);
+        const __m512i fx = _mm512_srli_epi32(_mm512_and_si512(sb, k255), 1);
+        const __m512i fy = _mm512_srli_epi32(_mm512_and_si512(tb, k255), 1);
+        const __m512i r0 = _mm512_mullo_epi32(y0, pitch), r1 = _mm512_mullo_epi32(y1, pitch);
+        auto load = [&](__m512i index) SOFTDX_AVX512 { return _mm512_mask_i32gather_epi32(zero, m, index, texels, 4); };
+        const __m512i t00 = load(_mm512_add_epi32(r0, x0)), t10 = load(_mm512_add_epi32(r0, x1));
+        const __m512i t01 = load(_mm512_add_epi32(r1, x0)), t11 = load(_mm512_add_epi32(r1, x1));
+        __m512i half[2];
+        for (int h = 0; h < 2; ++h) {
+            auto unpack = [&](__m512i v) SOFTDX_AVX512 {
+                return h ? _mm512_unpackhi_epi8(v, zero) : _mm512_unpacklo_epi8(v, zero);
+            };
+            const __m512i wx = Weights(fx, h), wy = Weights(fy, h);
+            const __m512i ix = _mm512_sub_epi16(k128w, wx);
+            const __m512i top =
+                _mm512_add_epi16(_mm512_mullo_epi16(unpack(t00), ix), _mm512_mullo_epi16(unpack(t10), wx));
+            const __m512i bottom =
+                _mm512_add_epi16(_mm512_mullo_epi16(unpack(t01), ix), _mm512_mullo_epi16(unpack(t11), wx));
+            half[h] = Vertical(top, bottom, wy);
+        }
+        _mm512_mask_storeu_epi32(out + i, m, _mm512_packus_epi16(half[0], half[1]));
+    }
+}
+
 }  // namespace
 
 void AddAvx512Kernels(SimdKernels& k) {
@@ -234,6 +376,9 @@ void AddAvx512Kernels(SimdKernels& k) {
     k.tint4444OverX8 = &Tint4444OverAvx512;
     k.tint4444OverX8Block = &Tint4444OverBlockAvx512;
     k.fill32 = &Fill32Avx512;
+    k.gather8888 = &Gather8888Avx512;
+    k.gatherOver8888 = &GatherOver8888Avx512;
+    k.gatherBilinear8888 = &GatherBilinear8888Avx512;
 }
 
 }  // namespace softdx::raster::simd
