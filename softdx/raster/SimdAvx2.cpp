@@ -18,32 +18,29 @@ SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) {
 SOFTDX_AVX2 inline __m256i AlphaLanes8(__m256i px16) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
 }
-// The alpha byte of pixels 0,1 (lo) or 2,3 (hi) of each 128-bit lane, as 16-bit lanes.
-SOFTDX_AVX2 inline __m256i AlphaLo(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3,
-                                       -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    return _mm256_shuffle_epi8(px, m);
-}
-SOFTDX_AVX2 inline __m256i AlphaHi(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1,
-                                       11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
-    return _mm256_shuffle_epi8(px, m);
-}
 
 SOFTDX_AVX2 inline __m256i TailMask(int r) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// SRCALPHA, INVSRCALPHA with one vpmaddubsw per half: signed bytes s - 128 and
+// d - 128 against unsigned weights a and 255 - a give s a + d (255 - a) - 128 * 255
+// (within +-32640, no saturation); flipping the top bit adds 32768, leaving x + 128
+// for the multiply-high by 257.
 SOFTDX_AVX2 inline __m256i Over8(__m256i s, __m256i dv) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
-    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-    const __m256i alo = AlphaLo(s), ahi = AlphaHi(s);
-    const __m256i tlo = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
-    const __m256i thi = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
-    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(tlo), Div255x16(thi)), _mm256_set1_epi32(int(0xFF000000u)));
+    const __m256i bias = _mm256_set1_epi8(char(0x80)), top = _mm256_set1_epi16(short(0x8000));
+    const __m256i flip = _mm256_set1_epi16(short(0xFF00));  // a, a -> a, 255 - a
+    const __m256i alo = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3, 3, 3, 3, 3, 3, 7, 7,
+                                         7, 7, 7, 7, 7, 7);
+    const __m256i ahi = _mm256_setr_epi8(11, 11, 11, 11, 11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15, 11, 11, 11, 11,
+                                         11, 11, 11, 11, 15, 15, 15, 15, 15, 15, 15, 15);
+    const __m256i sb = _mm256_xor_si256(s, bias), db = _mm256_xor_si256(dv, bias);
+    const __m256i lo =
+        _mm256_maddubs_epi16(_mm256_xor_si256(_mm256_shuffle_epi8(s, alo), flip), _mm256_unpacklo_epi8(sb, db));
+    const __m256i hi =
+        _mm256_maddubs_epi16(_mm256_xor_si256(_mm256_shuffle_epi8(s, ahi), flip), _mm256_unpackhi_epi8(sb, db));
+    const __m256i o = _mm256_packus_epi16(Div255x16(_mm256_xor_si256(lo, top)), Div255x16(_mm256_xor_si256(hi, top)));
+    return _mm256_or_si256(o, _mm256_set1_epi32(int(0xFF000000u)));
 }
 
 SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
