@@ -59,34 +59,43 @@ TEST(SimdKernels, BlendsMatchTheScalarKernelsAtEveryLevel) {
 }
 
 // Source-over and alpha-added, every (source, target, alpha) through each level's
-// kernel: o = round((s a + d (255 - a)) / 255) with round(x / 255) = (x + 128) * 257 >> 16,
-// and o = min(255, d + round(s a / 255)). The three colour channels carry s, 255 - s
-// and s ^ 0x5A, so every lane position sees every value.
+// kernels, span and solid colour: o = round((s a + d (255 - a)) / 255) with
+// round(x / 255) = (x + 128) * 257 >> 16, and o = min(255, d + round(s a / 255)); and
+// added, o = min(255, s + d). The three colour channels carry s, 255 - s and s ^ 0x5A,
+// so every lane position sees every value.
 TEST(SimdKernels, SourceOverAndAdditionAreExactForEveryInput) {
     auto round255 = [](uint32_t x) { return ((x + 128) * 257) >> 16; };
+    enum Op { Over, AddAlpha, Add, SolidOver };
     std::vector<uint32_t> src(256 * 256), dst(256 * 256), out;
     for (int level = 0; level <= int(r::CpuSimdLevel()); ++level) {
         const r::SimdKernels& k = r::SimdAt(Level(level));
-        const r::BlendFn over =
-            r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, k);
-        const r::BlendFn add = r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::One, k);
+        const r::BlendFn blends[] = {
+            r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, k),
+            r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::One, k),
+            r::ChooseBlend(r::Format::X8R8G8B8, r::BlendFactor::One, r::BlendFactor::One, k)};
+        const r::SolidFn solid =
+            r::ChooseSolid(r::Format::X8R8G8B8, r::BlendFactor::SrcAlpha, r::BlendFactor::InvSrcAlpha, k);
         for (uint32_t a = 0; a < 256; ++a) {
             for (uint32_t s = 0; s < 256; ++s)
                 for (uint32_t d = 0; d < 256; ++d) {
                     src[s * 256 + d] = a << 24 | s << 16 | (255 - s) << 8 | (s ^ 0x5A);
                     dst[s * 256 + d] = d << 16 | (255 - d) << 8 | (d ^ 0x5A);
                 }
-            for (int op = 0; op < 2; ++op) {
+            for (Op op : {Over, AddAlpha, Add, SolidOver}) {
+                if (op == Add && a != 255) continue;  // no alpha in it: once is enough
                 out = dst;
-                (op ? add : over)(Row(out), 0, src.data(), int(src.size()));
+                if (op == SolidOver)
+                    for (uint32_t s = 0; s < 256; ++s) solid(Row(out), int(s * 256), src[s * 256], 256);
+                else blends[op](Row(out), 0, src.data(), int(src.size()));
                 for (size_t i = 0; i < src.size(); ++i)
                     for (int sh = 0; sh < 24; sh += 8) {
                         const uint32_t sc = (src[i] >> sh) & 255, dc = (dst[i] >> sh) & 255;
-                        const uint32_t want =
-                            op ? std::min<uint32_t>(255, dc + round255(sc * a)) : round255(sc * a + dc * (255 - a));
+                        const uint32_t want = op == AddAlpha ? std::min<uint32_t>(255, dc + round255(sc * a))
+                                              : op == Add    ? std::min<uint32_t>(255, dc + sc)
+                                                             : round255(sc * a + dc * (255 - a));
                         if (((out[i] >> sh) & 255) != want)
-                            FAIL() << r::SimdLevelName(Level(level)) << (op ? " add" : " over") << " a " << a << " s "
-                                   << sc << " d " << dc << ": " << ((out[i] >> sh) & 255) << ", not " << want;
+                            FAIL() << r::SimdLevelName(Level(level)) << " op " << int(op) << " a " << a << " s " << sc
+                                   << " d " << dc << ": " << ((out[i] >> sh) & 255) << ", not " << want;
                     }
             }
         }
