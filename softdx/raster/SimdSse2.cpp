@@ -149,6 +149,58 @@ void Fill32Sse2(uint32_t* p, uint32_t v, int n) {
     for (; i < n; ++i) p[i] = v;
 }
 
+// The fused kernels of the levels above, as their steps a short run at a time, and
+// the gathers as stepped scalar loops: SSE2 loads nothing by index, but the fast
+// paths that need these kernels stay open at this level, and stepping the
+// coordinates beats the general path's per-pixel arrays.
+constexpr int kRun = 64;
+
+void TintOverSse2(const uint32_t* tex, uint32_t k, uint32_t* d, int n) {
+    uint32_t s[kRun];
+    for (int i = 0; i < n; i += kRun) {
+        const int m = std::min(kRun, n - i);
+        TintSse2(tex + i, k, s, m);
+        SrcOverSse2(reinterpret_cast<uint8_t*>(d), i, s, m);
+    }
+}
+
+void Tint4444OverSse2(const uint16_t* tex, uint32_t k, uint32_t* d, int n) {
+    uint32_t s[kRun];
+    for (int i = 0; i < n; i += kRun) {
+        const int m = std::min(kRun, n - i);
+        DecodeRow4444Sse2(reinterpret_cast<const uint8_t*>(tex + i), s, m);
+        TintSse2(s, k, s, m);
+        SrcOverSse2(reinterpret_cast<uint8_t*>(d), i, s, m);
+    }
+}
+
+void Tint4444OverBlockSse2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch, int w, int h) {
+    for (int j = 0; j < h; ++j, tex += texPitch, dst += dstPitch)
+        Tint4444OverSse2(reinterpret_cast<const uint16_t*>(tex), k, reinterpret_cast<uint32_t*>(dst), w);
+}
+
+void SolidOverBlockSse2(uint8_t* dst, int pitch, uint32_t argb, int w, int h) {
+    for (int j = 0; j < h; ++j, dst += pitch) SolidOverSse2(dst, 0, argb, w);
+}
+
+void Gather8888Sse2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out, int n) {
+    GatherScalar(tex, qs, dqs, qt, dqt, out, n);
+}
+
+void GatherBilinear8888Sse2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
+                            int n) {
+    for (int i = 0; i < n; ++i, qs += dqs, qt += dqt) out[i] = BilinearScalar(tex, qs, qt);
+}
+
+void GatherOver8888Sse2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* d, int n) {
+    uint32_t s[kRun];
+    for (int i = 0; i < n; i += kRun) {
+        const int m = std::min(kRun, n - i);
+        GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, s, m);
+        SrcOverSse2(reinterpret_cast<uint8_t*>(d), i, s, m);
+    }
+}
+
 }  // namespace
 
 void AddSse2Kernels(SimdKernels& k) {
@@ -160,6 +212,13 @@ void AddSse2Kernels(SimdKernels& k) {
     k.solidOverX8 = &SolidOverSse2;
     k.decode4444 = &DecodeRow4444Sse2;
     k.fill32 = &Fill32Sse2;
+    k.tintOverX8 = &TintOverSse2;
+    k.tint4444OverX8 = &Tint4444OverSse2;
+    k.tint4444OverX8Block = &Tint4444OverBlockSse2;
+    k.solidOverX8Block = &SolidOverBlockSse2;
+    k.gather8888 = &Gather8888Sse2;
+    k.gatherOver8888 = &GatherOver8888Sse2;
+    k.gatherBilinear8888 = &GatherBilinear8888Sse2;
 }
 
 }  // namespace softdx::raster::simd
