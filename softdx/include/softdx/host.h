@@ -103,9 +103,23 @@ SOFTDX_API void SetSkipPixels(bool on);
 // threads when anything reads the target or changes what they read (Lock, Blt,
 // Flip, captures, the present callback, loss, release, a Lock of a texture they
 // sample); the pixels are the same for every count. 1 draws each call at once.
-// n <= 0: the default, SOFTDX_THREADS if set, else the hardware's threads capped
-// at 8 (1 where the hardware has two or fewer). Kept across ResetPlatform.
+// n <= 0: the default, SOFTDX_THREADS if set, else the CPUs the process may use
+// (its affinity mask and its cgroup CPU quota in whole CPUs) capped at 8, and 1
+// where that is two or fewer. Kept across ResetPlatform.
 SOFTDX_API void SetThreadCount(int n);
 SOFTDX_API int ThreadCount();
+
+// ---- captures ---------------------------------------------------------------------
+// From the next present on (a Blt to the primary or a Flip), writes the next
+// `frames` frames to `path`: every call with its arguments and result, and what
+// softdx-replay needs to draw them again on a fresh machine (the objects alive
+// at the start, states, vertices, and the pixels each draw reads). False when a
+// capture is already running, `frames` < 1 or the file cannot be made. The same
+// from the environment, for hosts that cannot be changed:
+// SOFTDX_CAPTURE=path SOFTDX_CAPTURE_FRAMES=first[,count] (frames count from 1
+// at the process's first call, each ending at a present; default 1,1).
+// docs/captures.md shows how to find a drawing fault with one.
+SOFTDX_API bool StartCapture(const char* path, int frames);
+SOFTDX_API void StopCapture();  // ends a capture early; its file is then incomplete
 
 }  // namespace softdx
