@@ -77,6 +77,9 @@ HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
     }
     HRESULT result = device.Open(window, width, height, windowed);
     OpenFonts();
+    // Pictures made before this open get their textures now, after the glyph
+    // atlases, which keep the texture handles they have always had.
+    if (SUCCEEDED(result)) BuildWaitingPictures();
     return result;
 }
 

@@ -144,12 +144,6 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* r
         return fail();
     }
 
-    const float uMax = float(texture->width) / float(texture->surfaceWidth);
-    const float vMax = float(texture->height) / float(texture->surfaceHeight);
-    texture->texCoords[0] = {0.0f, vMax};
-    texture->texCoords[1] = {0.0f, 0.0f};
-    texture->texCoords[2] = {uMax, vMax};
-    texture->texCoords[3] = {uMax, 0.0f};
     texture->created = true;
     texture.release();  // owned by TextureTable from here on
     return handle;
@@ -199,11 +193,4 @@ void ReleaseTexture(Texture& texture) {
     ReleaseAndClear(texture.d3dTexture);
     ReleaseAndClear(texture.surface);
     texture.created = false;
-}
-
-void SetTextureOffset(int32_t handle, float x, float y) {
-    Texture* texture = TextureTable.Find(handle);
-    if (!texture) return;
-    texture->offsetX = x;
-    texture->offsetY = y;
 }

@@ -37,17 +37,20 @@ void Rotate(D3DTLVERTEX (&quad)[4], float degrees) {
 
 }  // namespace
 
-void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t flags, uint32_t color) {
+void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, int32_t texelY, int32_t screenX,
+              int32_t screenY, uint32_t flags, uint32_t color) {
     if (!Dx.device) return;
     SetDrawMode(flags, color);
 
     // Edges relative to the pivot.
-    float left = texture.offsetX - DrawState.pivotX;
-    float top = texture.offsetY - DrawState.pivotY;
-    float right = left + float(texture.width);
-    float bottom = top + float(texture.height);
-    const TexCoord* tc = texture.texCoords;
-    TexEdges tex{tc[1].u, tc[2].u, tc[1].v, tc[0].v};
+    float left = float(drawn.x) - DrawState.pivotX;
+    float top = float(drawn.y) - DrawState.pivotY;
+    float right = left + float(drawn.width);
+    float bottom = top + float(drawn.height);
+    // Exact: the surface sides are powers of two.
+    const float sw = float(texture.surfaceWidth), sh = float(texture.surfaceHeight);
+    TexEdges tex{float(texelX) / sw, float(texelX + drawn.width) / sw, float(texelY) / sh,
+                 float(texelY + drawn.height) / sh};
     if (flags & DRAW_SCALE) {
         left *= DrawState.scaleX;
         right *= DrawState.scaleX;
