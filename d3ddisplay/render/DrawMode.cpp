@@ -2,7 +2,7 @@
 // tiles and glyphs in one mode and colour reach the device as draws alone.
 #include "render/DrawMode.h"
 
-#include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/DisplayTypes.h>
 
 #include "device/DeviceState.h"
 #include "device/DrawState.h"

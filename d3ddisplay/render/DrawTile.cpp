@@ -12,7 +12,7 @@
 #include <cmath>
 #include <utility>
 
-#include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/DisplayTypes.h>
 
 #include "device/DeviceState.h"
 #include "device/DrawState.h"

@@ -22,7 +22,7 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
         if (p[0] == '~' && (p[1] == 'C' || p[1] == 'F')) {
             if (p[2] == 0) break;  // the value byte is missing: no control
             if (ControlTable.controlCount < kControlSlots - 1) {
-                const int32_t kind = p[1] == 'C' ? CONTROL_COLOR : CONTROL_STYLE;
+                const int32_t kind = p[1] == 'C' ? kControlColor : kControlStyle;
                 const int32_t value = int32_t(static_cast<signed char>(p[2]) - '0');
                 ControlTable.codes[ControlTable.controlCount] = (kind << 8) | value;
                 // The plain text is at most its own length, far below 2^31 for any
@@ -58,9 +58,9 @@ void ApplyControl(int32_t i, int32_t& fontStyle) {
     const int32_t code = ControlTable.codes[i];
     const int32_t kind = code >> 8;
     const int32_t value = code & 0xFF;
-    if (kind == CONTROL_COLOR) {
+    if (kind == kControlColor) {
         if (IsTextColorIndex(value)) MarkupColorIndex = value;
-    } else if (kind == CONTROL_STYLE) {
+    } else if (kind == kControlStyle) {
         SetFontStyle(fontStyle, value);
     }
 }

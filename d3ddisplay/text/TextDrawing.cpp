@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/DisplayTypes.h>
 
 #include "text/LineBreak.h"
 #include "text/Markup.h"

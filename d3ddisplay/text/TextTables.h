@@ -38,8 +38,8 @@ constexpr int kGlyphCacheCount = 3;  // 12, 16 and 24 pixels, in that order
 extern GlyphCache GlyphCaches[kGlyphCacheCount];
 
 // ---- markup ------------------------------------------------------------------------
-constexpr int32_t CONTROL_COLOR = 0;  // ~C: value is a ColorTable index
-constexpr int32_t CONTROL_STYLE = 1;  // ~F: value is a font style
+constexpr int32_t kControlColor = 0;  // ~C: value is a ColorTable index
+constexpr int32_t kControlStyle = 1;  // ~F: value is a font style
 constexpr int kControlSlots = 100;    // 99 controls and the -1 end marker
 
 struct ControlTableRecord {

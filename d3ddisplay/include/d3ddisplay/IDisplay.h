@@ -47,24 +47,8 @@
 #include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
+#include <d3ddisplay/DisplayTypes.h>
 #include <d3ddisplay/Image.h>
-
-// DrawPicture flags, combined with |; 0 is ordinary alpha blending, unscaled, unturned.
-constexpr uint32_t DRAW_ADDITIVE = 0x10;  // source alpha onto the destination, added
-constexpr uint32_t DRAW_OPAQUE = 0x20;    // no blending; ignored together with DRAW_ADDITIVE
-constexpr uint32_t DRAW_SCALE = 0x400;    // scale the corners by the draw scale
-constexpr uint32_t DRAW_ROTATE = 0x800;   // rotate the corners by the draw angle
-
-// DrawTextBox / DrawMarkedTextBox alignment flags, combined with |; 0 is left and top.
-constexpr uint32_t ALIGN_HCENTER = 1;
-constexpr uint32_t ALIGN_RIGHT = 2;  // ignored with ALIGN_HCENTER
-constexpr uint32_t ALIGN_VCENTER = 4;
-constexpr uint32_t ALIGN_BOTTOM = 8;  // ignored with ALIGN_VCENTER
-
-// A polygon point in screen pixels.
-struct FloatPoint {
-    float x, y;
-};
 
 // clang-format off
 // The slot numbers stand in a column of their own: the formatter leaves the class as it is.
