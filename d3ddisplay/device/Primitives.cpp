@@ -4,7 +4,7 @@
 #include "device/Primitives.h"
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "device/StageTexture.h"
 #include "device/ScreenVertex.h"
 #include <d3ddisplay/DisplayTypes.h>
 

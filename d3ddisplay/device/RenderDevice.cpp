@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "device/DrawState.h"
+#include "device/StageTexture.h"
 
 static_assert(sizeof(D3DDEVICEDESC) == 252 && sizeof(D3DVIEWPORT2) == 44);
 #if defined(_WIN32) && !defined(_WIN64)
@@ -50,12 +50,10 @@ ULONG ReleaseDeviceAndSurfaces() {
 
 }  // namespace
 
-RenderDevice::RenderDevice() {
-    // The interface pointers are null at module load and every Close clears
-    // them; they are not nulled here, so that a second display object cannot
-    // make the first one's interfaces unreachable.
-    DrawState.clipX = DrawState.clipY = DrawState.clipWidth = DrawState.clipHeight = 0;
-}
+// The interface pointers are null at module load and every Close clears them;
+// they are not nulled here, so that a second display object cannot make the
+// first one's interfaces unreachable.
+RenderDevice::RenderDevice() = default;
 
 // A display destroyed without Close leaves its interfaces to whoever opens next.
 RenderDevice::~RenderDevice() {
@@ -106,7 +104,8 @@ HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool n
 
 HRESULT RenderDevice::BuildDevice(bool readFormats) {
     // Whatever device comes out of this has none of the old one's states.
-    MarkDrawStateStale();
+    ForgetStageTexture();
+    CountNewDevice();
     HRESULT result = CreateSurfaces();
     if (FAILED(result)) return result;
     result = CreateDevice();

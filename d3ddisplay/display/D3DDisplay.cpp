@@ -6,7 +6,7 @@
 // draw state and primitives · text · reserved slots.
 #include "display/D3DDisplay.h"
 
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 #include "device/Primitives.h"
 #include "render/Picture.h"
 #include "text/FontTable.h"
@@ -41,6 +41,12 @@ extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
 extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size) {
     if (buffer && size > 0) buffer[0] = 0;
     return display ? static_cast<D3DDisplay*>(display)->FontSheetPath(index, buffer, size) : -1;
+}
+
+// A new display object starts with no clip rectangle; the rest of the draw
+// state is the module's and stays.
+D3DDisplay::D3DDisplay() {
+    ::SetClipRect(0, 0, 0, 0);
 }
 
 D3DDisplay::~D3DDisplay() = default;

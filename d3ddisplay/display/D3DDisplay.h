@@ -12,7 +12,7 @@
 
 class D3DDisplay final : public IDisplay {
 public:
-    D3DDisplay() = default;
+    D3DDisplay();
     virtual ~D3DDisplay();  // releases nothing on the device: the host calls Close first
 
     D3DDisplay(const D3DDisplay&) = delete;

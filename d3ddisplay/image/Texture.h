@@ -16,14 +16,14 @@
 
 #include <cstdint>
 
+#include "device/TextureSurface.h"
 #include "device/dx.h"
 #include <d3ddisplay/Image.h>
 
 struct Texture {
     virtual ~Texture() = default;  // the interfaces go with ReleaseTexture, not here
 
-    IDirectDrawSurface4* surface = nullptr;
-    IDirect3DTexture2* d3dTexture = nullptr;  // the interface bound for drawing
+    TextureSurface dx;  // the surface and the interface bound for drawing
     DDPIXELFORMAT pixelFormat{};
     uint32_t width = 0, height = 0;                // texels in use
     uint32_t surfaceWidth = 0, surfaceHeight = 0;  // powers of two

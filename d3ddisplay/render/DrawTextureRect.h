@@ -67,8 +67,7 @@ inline void DrawTextureRect(TextureRectRun& run, const PixelRect& dest, PixelEdg
     if (!run.settled) {
         SetDrawMode(0, run.color);
         BindTexture(*run.texture);
-        run.settled = BlendStateCache.valid && BlendStateCache.modeKey == 0 && BlendStateCache.color == run.color &&
-                      CurrentTexture == run.texture->d3dTexture;
+        run.settled = DrawModeIs(0, run.color) && IsStageTexture(run.texture->dx.texture);
     }
     // Corner order of FillQuad: bottom-left, top-left, bottom-right, top-right.
     D3DTLVERTEX(&q)[4] = run.quad;

@@ -15,7 +15,7 @@
 #include <d3ddisplay/DisplayTypes.h>
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 #include "image/Texture.h"
 #include "render/DrawMode.h"
 #include "render/Quad.h"

@@ -9,10 +9,10 @@
 
 #include <cstdint>
 
-#include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "device/DrawCalls.h"
 #include "device/ScreenVertex.h"
 #include "device/dx.h"
+#include "render/DrawState.h"
 #include "render/PixelRect.h"
 
 // The quad being built, rewritten by every DrawTile.
@@ -40,7 +40,7 @@ inline void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float ri
 
 // One triangle strip of four pre-transformed vertices.
 inline void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
-    Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+    DrawStrip(vertices);
 }
 
 // The clipping part of ClipAndSubmit, for clipping on.

@@ -3,7 +3,6 @@
 #include "DeviceFixture.h"
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
 
 namespace {
 
@@ -126,12 +125,38 @@ TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
     EXPECT_EQ(display->IsWindowed(), 0);
 }
 
-TEST_F(DeviceTest, OpenMarksTheDrawStateStale) {
-    CurrentTexture = reinterpret_cast<IDirect3DTexture2*>(&CurrentTexture);  // never dereferenced
-    BlendStateCache.valid = true;
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    EXPECT_EQ(CurrentTexture, nullptr);
-    EXPECT_FALSE(BlendStateCache.valid);
+// A new device holds none of the old one's states: the first picture drawn on it
+// binds its texture and sets blending and colour again, though the module had
+// told the old device the same (a picture drawn in the same mode and colour).
+TEST_F(DeviceTest, ANewDeviceIsToldTheDrawStateAgain) {
+    for (const char* renewal : {"open again", "restore"}) {
+        SCOPED_TRACE(renewal);
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        int32_t picture = SolidPicture(display, 8, 8, 0xFF00FF00);
+        auto drawn = [&] {
+            StartTrace();
+            EXPECT_EQ(display->BeginScreen(), 0);
+            display->DrawPicture(0, 0, picture, DRAW_ADDITIVE, 0x80FFFFFF);
+            display->EndScreen();
+            return std::vector<int>{Count("IDirect3DDevice3::SetTexture"), Count("IDirect3DDevice3::SetRenderState"),
+                                    Count("IDirect3DDevice3::SetTextureStageState")};
+        };
+        drawn();
+        EXPECT_EQ(drawn(), (std::vector<int>{0, 0, 0})) << "the same draw again changes nothing";
+        if (std::string(renewal) == "restore") {
+            softdx::LoseSurfaces();
+        } else {
+            ASSERT_EQ(display->Close(), 0);
+            ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+            picture = SolidPicture(display, 8, 8, 0xFF00FF00);
+        }
+        const std::vector<int> calls = drawn();
+        const int restoreStates = std::string(renewal) == "restore" ? 5 : 0;  // the restore's own render states
+        EXPECT_EQ(calls[0], 1);
+        EXPECT_EQ(calls[1] - restoreStates, 3);  // texture factor, source and destination blend
+        EXPECT_EQ(calls[2], 6);                  // colour and alpha arguments and operations
+        ASSERT_EQ(display->Close(), 0);
+    }
 }
 
 TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
@@ -181,8 +206,6 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         SCOPED_TRACE(windowed ? "windowed" : "full screen");
         ASSERT_EQ(windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0), 0);
         softdx::LoseSurfaces();
-        CurrentTexture = reinterpret_cast<IDirect3DTexture2*>(&CurrentTexture);  // never dereferenced
-        BlendStateCache.valid = true;
         StartTrace();
         EXPECT_EQ(display->BeginScreen(), 0);
 
@@ -205,8 +228,6 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         ExpectDeviceViewportAndStates(640, 480);
         // Neither the DirectDraw object nor the cooperative level is made again.
         EXPECT_EQ(Count("DirectDrawCreate") + Count("IDirectDraw4::SetCooperativeLevel"), 0);
-        EXPECT_EQ(CurrentTexture, nullptr);
-        EXPECT_FALSE(BlendStateCache.valid);
 
         display->EndScreen();
         ASSERT_EQ(display->Close(), 0);

@@ -69,8 +69,8 @@ TEST_F(TextureTest, SizesAndFormatsOnTheDefaultDevice) {
         ASSERT_EQ(texture != nullptr, c.made);
         if (!texture) continue;
         EXPECT_TRUE(texture->created);
-        EXPECT_NE(texture->surface, nullptr);
-        EXPECT_NE(texture->d3dTexture, nullptr);
+        EXPECT_NE(texture->dx.surface, nullptr);
+        EXPECT_NE(texture->dx.texture, nullptr);
         EXPECT_EQ(texture->width, uint32_t(c.width));
         EXPECT_EQ(texture->surfaceWidth, c.surfaceWidth);
         EXPECT_EQ(texture->surfaceHeight, c.surfaceHeight);
@@ -157,8 +157,8 @@ TEST_F(TextureTest, ReleaseTwiceDoesNothingTheSecondTime) {
     ReleaseTexture(*texture);
     EXPECT_EQ(softdx::LiveObjectCount(), live);
     EXPECT_FALSE(texture->created);
-    EXPECT_EQ(texture->surface, nullptr);
-    EXPECT_EQ(texture->d3dTexture, nullptr);
+    EXPECT_EQ(texture->dx.surface, nullptr);
+    EXPECT_EQ(texture->dx.texture, nullptr);
     ReleaseTexture(*texture);
     EXPECT_EQ(softdx::LiveObjectCount(), live);
     EXPECT_FALSE(UploadTexture(*texture, 0, 0, 1, 1, *MakeImage32(1, 1, Distinct), 0, 0));
@@ -167,7 +167,7 @@ TEST_F(TextureTest, ReleaseTwiceDoesNothingTheSecondTime) {
 // Uploads, read back from the surface in 0xAARRGGBB.
 class UploadTest : public TextureTest {
 protected:
-    softdx::Frame Surface(const Texture& texture) { return softdx::CaptureSurface(texture.surface); }
+    softdx::Frame Surface(const Texture& texture) { return softdx::CaptureSurface(texture.dx.surface); }
     // Fills every texel of the surface with one 32-bit colour.
     void Fill(Texture& texture, uint32_t colour) {
         ImagePtr image =

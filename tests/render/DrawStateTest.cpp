@@ -2,7 +2,7 @@
 // new open, and GetClipRect writes through the pointers it is given.
 #include "DrawHarness.h"
 
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 
 #include <array>
 

@@ -548,7 +548,7 @@ TEST_F(TextTest, GlyphsBecomeWhiteTexelsWithCoverageAsAlpha) {
         Texture* atlas = TextureTable.Find(GlyphCaches[index].handle);
         ASSERT_NE(atlas, nullptr);
         EXPECT_EQ(atlas->format, IMAGE_ARGB4444);
-        const softdx::Frame texels = softdx::CaptureSurface(atlas->surface);
+        const softdx::Frame texels = softdx::CaptureSurface(atlas->dx.surface);
         int wrong = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -1,23 +1,7 @@
-// device/DrawState.cpp: storage of the draw-state records, the host's setters and
-// getters and the stage-0 binding filter.
-#include "device/DrawState.h"
-
-#include "device/DeviceState.h"
+// render/DrawState.cpp: the draw-state record and the host's setters and getters.
+#include "render/DrawState.h"
 
 DrawStateRecord DrawState;
-IDirect3DTexture2* CurrentTexture = nullptr;
-BlendStateRecord BlendStateCache;
-
-void MarkDrawStateStale() {
-    CurrentTexture = nullptr;
-    BlendStateCache.valid = false;
-}
-
-void BindStageTexture(IDirect3DTexture2* texture) {
-    // A refused binding leaves the device's as it was; taking it for done would
-    // skip every later bind of the same texture.
-    if (SUCCEEDED(Dx.device->SetTexture(0, texture))) CurrentTexture = texture;
-}
 
 void SetDrawPivot(float x, float y) {
     DrawState.pivotX = x;
