@@ -21,12 +21,9 @@
 #include <new>
 #include <string>
 
-IDisplay* CurrentDisplay = nullptr;
-
 // ---- entry points ------------------------------------------------------------------
 extern "C" D3DDISPLAY_API IDisplay* CreateDisplayDXD3D() {
-    CurrentDisplay = new (std::nothrow) D3DDisplay();
-    return CurrentDisplay;
+    return new (std::nothrow) D3DDisplay();
 }
 
 extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
@@ -34,8 +31,6 @@ extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
     // IDisplay has no virtual destructor; every display the module hands out is
     // a D3DDisplay, whose own destructor is virtual.
     delete static_cast<D3DDisplay*>(display);
-    // A newer display stays current when an older one goes.
-    if (CurrentDisplay == display) CurrentDisplay = nullptr;
 }
 
 extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size) {
@@ -94,28 +89,20 @@ HRESULT D3DDisplay::Close() {
     if (device.HeldByAnother()) return 0;
     // Textures first, then the device that made them.
     ReleaseAllPictures();
-    CloseFonts();
+    // The glyph atlases are textures of the device about to close: they go with
+    // it, so that the next opening draws from atlases of its own device. The
+    // fonts' sheets stay open.
+    ReleaseGlyphCaches();
     return device.Close();
 }
 
 // Fonts open in the order small [0], large [0], small [1], large [1] with atlas
-// size 512, and close in the same order. A font that fails to open stays closed
-// and changes no result.
+// size 512. A font that fails to open stays closed and changes no result.
 void D3DDisplay::OpenFonts() {
     OpenFont(smallFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk12]);
     OpenFont(largeFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk16]);
     OpenFont(smallFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk12Y]);
     OpenFont(largeFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk16Y]);
-}
-
-// The glyph atlases are textures of the device about to close: they go with it,
-// so that the next opening draws from atlases of its own device.
-void D3DDisplay::CloseFonts() {
-    CloseFont(smallFonts[0]);
-    CloseFont(largeFonts[0]);
-    CloseFont(smallFonts[1]);
-    CloseFont(largeFonts[1]);
-    ReleaseGlyphCaches();
 }
 
 int32_t D3DDisplay::FontSheetPath(int32_t index, char* buffer, int32_t size) const {

@@ -1,7 +1,8 @@
 // text/TextTables.cpp: the module-wide text records.
 #include "text/TextTables.h"
 
-GlyphCache GlyphCaches[kGlyphCacheCount];
+#include "text/GlyphCache.h"
+
 ControlTableRecord ControlTable;
 int32_t MarkupColorIndex = 0;
 char MarkupBuffer[kMarkupBufferBytes];

@@ -1,7 +1,7 @@
 // text/TextTables.h: the text subsystem's module-wide records, one set per
-// loaded module: the three glyph caches, the markup control table, the lines of
-// the last wrap, and the scratch arrays of the string being drawn. Drawing is
-// not re-entrant because of them.
+// loaded module: the markup control table, the lines of the last wrap, and the
+// scratch arrays of the string being drawn (the glyph caches are GlyphCache.h's).
+// Drawing is not re-entrant because of them.
 #pragma once
 
 #include <cstdint>
@@ -9,33 +9,7 @@
 #include <string>
 #include <vector>
 
-// ---- glyph caches ------------------------------------------------------------------
-// One atlas cell. key = code | style << 16, 0 for a cell never filled.
-struct GlyphCell {
-    uint32_t key = 0;
-    int32_t x = 0, y = 0;             // top-left texel in the atlas
-    int32_t width = 0, height = 0;    // of the glyph uploaded, 0 until filled
-    GlyphCell* next = nullptr;        // less recently used, or head after the last
-    GlyphCell* prev = nullptr;        // more recently used, or head before the first
-    GlyphCell* sameBucket = nullptr;  // next filled cell in its bucket of the key index
-};
-
-// A square atlas of cellSize cells with a circular recency list: head.next is
-// the most recently used cell, head.prev the least.
-struct GlyphCache {
-    int32_t handle = 0;  // TextureTable handle of the atlas, 0 until made
-    int32_t cellSize = 0;
-    int32_t atlasSize = 0;
-    GlyphCell* head = nullptr;  // sentinel, null until the cells exist
-    // Filled cells by key, so that a hit on a glyph drawn long ago does not walk
-    // the recency list (a screen of distinct glyphs would cost cells x glyphs).
-    // Null if it could not be allocated: lookups then walk the list.
-    GlyphCell** buckets = nullptr;
-    uint32_t bucketMask = 0;
-};
-
-constexpr int kGlyphCacheCount = 3;  // 12, 16 and 24 pixels, in that order
-extern GlyphCache GlyphCaches[kGlyphCacheCount];
+struct GlyphCell;
 
 // ---- markup ------------------------------------------------------------------------
 constexpr int32_t kControlColor = 0;  // ~C: value is a ColorTable index
@@ -69,12 +43,10 @@ constexpr uint8_t kGbkLeadByteMin = 0x81;
 
 constexpr int kGlyphStringMax = 256;  // characters one DrawText draws
 
-struct GlyphCorner {
-    float x, y, z;  // screen pixels, z = 0
-    float u, v;     // fractions of the atlas
-};
+// Where one glyph goes: its rectangle on the screen and in the atlas.
 struct GlyphQuad {
-    GlyphCorner corners[4];  // top-left, top-right, bottom-right, bottom-left
+    float left, top, right, bottom;      // screen pixels
+    float uLeft, vTop, uRight, vBottom;  // fractions of the atlas
 };
 
 extern uint32_t GlyphCodes[kGlyphStringMax + 1];  // the codes, then 0

@@ -28,7 +28,7 @@ protected:
     }
     void TearDown() override { FreeCells(cache); }
 
-    GlyphCell* Look(uint32_t code, int32_t style = 0) { return LookupGlyph(cache, *reader, code, style); }
+    GlyphCell* Look(uint32_t code, int32_t style = 0) { return FindGlyph(cache, *reader, code, style); }
 
     std::vector<const GlyphCell*> RecencyOrder() const {
         std::vector<const GlyphCell*> order;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(IndexedAndWalked, GlyphCacheTest, ::testing::Bool(),
 TEST(GlyphCacheWithoutCells, LookupsGiveNothingAndSelectKnowsThreeSizes) {
     auto reader = std::make_unique<GlyphReader>();
     GlyphCache empty;
-    EXPECT_EQ(LookupGlyph(empty, *reader, 'A', 0), nullptr);
+    EXPECT_EQ(FindGlyph(empty, *reader, 'A', 0), nullptr);
 
     int32_t w = 0, h = 0;
     EXPECT_EQ(SelectGlyphCache(20, w, h), nullptr);
@@ -119,7 +119,7 @@ TEST(GlyphCacheWithoutCells, LookupsGiveNothingAndSelectKnowsThreeSizes) {
     }
     // Without a texture the next selection builds the cells anew, forgetting
     // glyphs that never reached an atlas.
-    GlyphCell* before = LookupGlyph(GlyphCaches[0], *reader, 'A', 0);
+    GlyphCell* before = FindGlyph(GlyphCaches[0], *reader, 'A', 0);
     ASSERT_NE(before, nullptr);
     SelectGlyphCache(12, w, h);
     EXPECT_EQ(GlyphCaches[0].head->next->key, 0u);

@@ -543,7 +543,7 @@ TEST_F(TextTest, GlyphsBecomeWhiteTexelsWithCoverageAsAlpha) {
         auto font = std::make_unique<BitmapFont>();
         ASSERT_EQ(OpenFont(*font, 0, 512, FontTableEntry{path.c_str(), size, &GBKRange}), 0);
         ASSERT_EQ(font->renderer.cache, &GlyphCaches[index]);
-        const GlyphCell* cell = LookupGlyph(GlyphCaches[index], font->renderer.reader, 0x8140, 7);
+        const GlyphCell* cell = FindGlyph(GlyphCaches[index], font->renderer.reader, 0x8140, 7);
         ASSERT_NE(cell, nullptr);
         Texture* atlas = TextureTable.Find(GlyphCaches[index].handle);
         ASSERT_NE(atlas, nullptr);
