@@ -85,44 +85,47 @@ void ExpectWindowedSurfaces(int width, int height, int firstCreate) {
     ExpectArgs(Call("IDirectDrawClipper::SetHWnd"), {{"flags", 0}});
 }
 
-TEST_F(DeviceTest, WindowedOpenMakesTheCallsInOrderWithTheirValues) {
-    StartTrace();
-    ASSERT_EQ(display->OpenWindowed(window, 1), 0);
-
-    const auto expected =
-        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-              kWindowedSurfaceStep,
-              kDeviceStep,
-              kViewportStep,
-              {"IDirect3DDevice3::EnumTextureFormats"},
-              kRenderStateStep});
-    EXPECT_EQ(FirstMethods(expected.size()), expected);
-    ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x808}});
-    ExpectWindowedSurfaces(800, 600, 1);
-    ExpectDeviceViewportAndStates(800, 600);
-    EXPECT_EQ(display->IsWindowed(), 1);
-    EXPECT_EQ(display->GetScreenWidth(), 800);
-    EXPECT_EQ(display->GetScreenHeight(), 600);
-}
-
-TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
-    StartTrace();
-    ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-
-    const auto expected =
-        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-              kFullScreenSurfaceStep,
-              kDeviceStep,
-              kViewportStep,
-              {"IDirect3DDevice3::EnumTextureFormats"},
-              kRenderStateStep});
-    EXPECT_EQ(FirstMethods(expected.size()), expected);
-    ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x811}});
-    ExpectArgs(Call("IDirectDraw4::CreateSurface"),
-               {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x2218}});
-    ExpectArgs(Call("IDirectDrawSurface4::GetAttachedSurface"), {{"dwCaps", DDSCAPS_BACKBUFFER}});
-    ExpectDeviceViewportAndStates(640, 480);
-    EXPECT_EQ(display->IsWindowed(), 0);
+// Both opens, call by call: the DirectDraw object at its cooperative level, the
+// surfaces of the kind, then the device, viewport, formats and render states.
+TEST_F(DeviceTest, OpenMakesTheCallsInOrderWithTheirValues) {
+    struct Case {
+        const char* name;
+        bool windowed;
+        int32_t mode;
+        int width, height;
+        DWORD level;
+    };
+    const Case cases[] = {
+        {"windowed, mode 1", true, 1, 800, 600, 0x808},
+        {"full screen, mode 0", false, 0, 640, 480, 0x811},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        StartTrace();
+        ASSERT_EQ(c.windowed ? display->OpenWindowed(window, c.mode) : display->OpenFullScreen(window, c.mode), 0);
+        const auto expected =
+            Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+                  c.windowed ? kWindowedSurfaceStep : kFullScreenSurfaceStep,
+                  kDeviceStep,
+                  kViewportStep,
+                  {"IDirect3DDevice3::EnumTextureFormats"},
+                  kRenderStateStep});
+        EXPECT_EQ(FirstMethods(expected.size()), expected);
+        ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", double(c.level)}});
+        if (c.windowed) {
+            ExpectWindowedSurfaces(c.width, c.height, 1);
+        } else {
+            ExpectArgs(
+                Call("IDirectDraw4::CreateSurface"),
+                {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x2218}});
+            ExpectArgs(Call("IDirectDrawSurface4::GetAttachedSurface"), {{"dwCaps", DDSCAPS_BACKBUFFER}});
+        }
+        ExpectDeviceViewportAndStates(c.width, c.height);
+        EXPECT_EQ(display->IsWindowed(), c.windowed ? 1 : 0);
+        EXPECT_EQ(display->GetScreenWidth(), c.width);
+        EXPECT_EQ(display->GetScreenHeight(), c.height);
+    }
 }
 
 // A new device holds none of the old one's states: the first picture drawn on it

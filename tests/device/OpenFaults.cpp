@@ -4,6 +4,8 @@
 // holds the device. Every case ends with nothing left alive in softdx.
 #include "DeviceFixture.h"
 
+#include <functional>
+
 #include <algorithm>
 
 #include "device/DeviceState.h"
@@ -220,26 +222,31 @@ TEST_F(DeviceTest, FormatsFoundByAnEarlierOpenStayFound) {
 }
 
 // Something outside the module still holding the device or the DirectDraw
-// object makes Close report E_FAIL.
-TEST_F(DeviceTest, CloseReportsAStillReferencedDevice) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    IDirect3DDevice3* device = Dx.device;
-    device->AddRef();
-    EXPECT_EQ(display->Close(), E_FAIL);
-    EXPECT_EQ(Dx.device, nullptr);
-    EXPECT_NE(Dx.directDraw, nullptr) << "the DirectDraw object is kept when the device is still held";
-    device->Release();
-    EXPECT_EQ(display->Close(), 0);
-    EXPECT_EQ(Dx.directDraw, nullptr);
-}
-
-TEST_F(DeviceTest, CloseReportsAStillReferencedDirectDrawObject) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    IDirectDraw* directDraw = Dx.directDraw;
-    directDraw->AddRef();
-    EXPECT_EQ(display->Close(), E_FAIL);
-    EXPECT_EQ(Dx.directDraw, nullptr);
-    directDraw->Release();
+// object makes Close report E_FAIL; what the module held is released all the
+// same, and a held device keeps the DirectDraw object for a later Close.
+TEST_F(DeviceTest, CloseReportsAStillReferencedDeviceOrDirectDrawObject) {
+    struct Case {
+        const char* name;
+        std::function<IUnknown*()> held;
+        bool directDrawKept;
+    };
+    const Case cases[] = {
+        {"the device", [] { return static_cast<IUnknown*>(Dx.device); }, true},
+        {"the DirectDraw object", [] { return static_cast<IUnknown*>(Dx.directDraw); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        IUnknown* held = c.held();
+        held->AddRef();
+        EXPECT_EQ(display->Close(), E_FAIL);
+        EXPECT_EQ(Dx.device, nullptr);
+        EXPECT_EQ(Dx.directDraw != nullptr, c.directDrawKept);
+        held->Release();
+        EXPECT_EQ(display->Close(), 0);
+        EXPECT_EQ(Dx.directDraw, nullptr);
+        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
+    }
 }
 
 // Opening over an open or partly open display closes it first, so nothing it
