@@ -2,9 +2,9 @@
 #include "device/DrawCalls.h"
 
 bool SetDeviceRenderState(D3DRENDERSTATETYPE state, DWORD value) {
-    return SUCCEEDED(Dx.device->SetRenderState(state, value));
+    return SUCCEEDED(DeviceRecord.dx.device->SetRenderState(state, value));
 }
 
 bool SetStageState(D3DTEXTURESTAGESTATETYPE state, DWORD value) {
-    return SUCCEEDED(Dx.device->SetTextureStageState(0, state, value));
+    return SUCCEEDED(DeviceRecord.dx.device->SetTextureStageState(0, state, value));
 }

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+#include "device/DeviceState.h"
 #include "device/dx.h"
 
 // Binds the texture unless it is bound already; null unbinds. Needs the device.
 // Inline, because successive tiles and glyphs mostly find their texture bound.
 void BindStageTexture(IDirect3DTexture2* texture);  // the call itself, unfiltered
-bool IsStageTexture(const IDirect3DTexture2* texture);
+inline bool IsStageTexture(const IDirect3DTexture2* texture) {
+    return texture == DeviceRecord.stageTexture;
+}
 inline void SetStageTexture(IDirect3DTexture2* texture) {
     if (!IsStageTexture(texture)) BindStageTexture(texture);
 }
@@ -27,5 +30,7 @@ void ForgetStageTexture();
 // How many devices have been created: draw-state caches above the device layer
 // compare it with the count they were filled under, so that a new device, which
 // holds none of the old one's states, is told them again.
-uint32_t DeviceGeneration();
+inline uint32_t DeviceGeneration() {
+    return DeviceRecord.generation;
+}
 void CountNewDevice();

@@ -6,7 +6,7 @@
 
 bool CreateTextureSurface(uint32_t width, uint32_t height, const DDPIXELFORMAT& format, TextureSurface& made) {
     made = TextureSurface{};
-    if (!Dx.device || !Dx.directDraw4) return false;
+    if (!DeviceRecord.dx.device || !DeviceRecord.dx.directDraw4) return false;
     DDSURFACEDESC2 desc{};
     desc.dwSize = sizeof(desc);
     desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
@@ -15,7 +15,7 @@ bool CreateTextureSurface(uint32_t width, uint32_t height, const DDPIXELFORMAT& 
     desc.ddpfPixelFormat = format;
     desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
     desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
-    if (FAILED(Dx.directDraw4->CreateSurface(&desc, &made.surface, nullptr)) || !made.surface) {
+    if (FAILED(DeviceRecord.dx.directDraw4->CreateSurface(&desc, &made.surface, nullptr)) || !made.surface) {
         made.surface = nullptr;
         return false;
     }

@@ -158,7 +158,7 @@ void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t fla
 }
 
 // ---- draw state and primitives ----------------------------------------------------
-// Served by device/DrawState.cpp, device/Primitives.cpp and the device member.
+// Served by render/DrawState.cpp, device/Primitives.cpp and the device member.
 void D3DDisplay::SetDrawPivot(float x, float y) {
     ::SetDrawPivot(x, y);
 }
@@ -209,12 +209,12 @@ int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t co
 }
 int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                 int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
-    return ::DrawTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
+    return ::DrawTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
                          align);
 }
 int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                       int32_t size, int32_t lineSpacing, uint32_t align) {
-    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing,
+    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing,
                                align);
 }
 uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) {
@@ -227,10 +227,10 @@ void D3DDisplay::ParseMarkup(const char* text, char* plain) {
     ::ParseMarkup(text, plain);
 }
 int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width, int32_t* height) {
-    return ::MeasureText(LineList, text, size, lineSpacing, width, height);
+    return ::MeasureText(TextRecord.lines, text, size, lineSpacing, width, height);
 }
 int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
-    return ::WrapText(LineList, text, boxWidth, size, lineSpacing);
+    return ::WrapText(TextRecord.lines, text, boxWidth, size, lineSpacing);
 }
 uint32_t D3DDisplay::GetTextColor(int32_t index) {
     return ::GetTextColor(textColors, index);

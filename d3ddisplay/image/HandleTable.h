@@ -92,6 +92,6 @@ private:
 
 struct Texture;
 
-// The module's textures (picture tiles and glyph atlases), built at load and
-// freed at unload.
+// The module's textures (picture tiles and glyph atlases): the image layer's
+// record, defined with the others in display/ModuleState.cpp.
 extern HandleTable<Texture> TextureTable;

@@ -22,16 +22,16 @@ int32_t ImageBytesPerPixel(ImageFormat format) {
 // device has nothing for it.
 const TextureFormatEntry* ChooseFormat(ImageFormat format, ImageFormat& used) {
     const TextureFormatEntry* sixteen = nullptr;
-    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[kTextureFormat1555];
-    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[kTextureFormat4444];
+    if (format == IMAGE_ARGB1555) sixteen = &DeviceRecord.textureFormats[kTextureFormat1555];
+    else if (format == IMAGE_ARGB4444) sixteen = &DeviceRecord.textureFormats[kTextureFormat4444];
     else if (format != IMAGE_ARGB8888) return nullptr;
     if (sixteen && sixteen->found) {
         used = format;
         return sixteen;
     }
-    if (!TextureFormatTable[kTextureFormat8888].found) return nullptr;
+    if (!DeviceRecord.textureFormats[kTextureFormat8888].found) return nullptr;
     used = IMAGE_ARGB8888;
-    return &TextureFormatTable[kTextureFormat8888];
+    return &DeviceRecord.textureFormats[kTextureFormat8888];
 }
 
 // Each channel widened by repeating its top bits, so full and empty stay exact.
@@ -109,12 +109,12 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* r
     texture->height = uint32_t(height);
     texture->surfaceWidth = uint32_t(NextPowerOfTwo(width));
     texture->surfaceHeight = uint32_t(NextPowerOfTwo(height));
-    const TextureLimits& limits = TextureSizeLimits;
+    const TextureLimits& limits = DeviceRecord.textureLimits;
     if (texture->surfaceWidth < limits.minWidth || texture->surfaceWidth > limits.maxWidth ||
         texture->surfaceHeight < limits.minHeight || texture->surfaceHeight > limits.maxHeight)
         return fail();
 
-    if (!Dx.device || !Dx.directDraw4) return fail();
+    if (!DeviceRecord.dx.device || !DeviceRecord.dx.directDraw4) return fail();
     if (!CreateTextureSurface(texture->surfaceWidth, texture->surfaceHeight, texture->pixelFormat, texture->dx)) {
         faulted = true;
         return fail();

@@ -6,8 +6,6 @@
 
 #include "device/DrawCalls.h"
 
-BlendStateRecord BlendStateCache;
-
 namespace {
 
 // The texture factor and the stage-0 colour and alpha operations for a colour:
@@ -40,7 +38,7 @@ bool ApplyDrawColor(uint32_t color) {
 void ChangeDrawMode(uint32_t flags, uint32_t color) {
     const uint32_t key = flags & ~kModeIgnoredBits;
     const uint32_t generation = DeviceGeneration();
-    BlendStateRecord& cache = BlendStateCache;
+    BlendStateRecord& cache = RenderRecord.blend;
     if (cache.valid && cache.generation == generation && key == cache.modeKey) {
         // A refused call leaves the device's state as it was, which the cache then no
         // longer describes: the next draw sets everything again.

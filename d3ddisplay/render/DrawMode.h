@@ -1,5 +1,5 @@
 // render/DrawMode.h: the blend and colour state of textured quads, told to the
-// device only when it changes. BlendStateCache shadows what the device holds; it
+// device only when it changes. RenderRecord.blend shadows what the device holds; it
 // describes the device only while the device is the one it was filled under
 // (DeviceGeneration), so a new device is told everything again.
 #pragma once
@@ -8,23 +8,16 @@
 
 #include "device/StageTexture.h"
 #include "image/Texture.h"
+#include "render/RenderState.h"  // RenderRecord.blend: written by DrawMode.cpp alone
 
 // Flags that never change the mode: DRAW_SCALE, DRAW_ROTATE and bits 0x100, 0x200.
 constexpr uint32_t kModeIgnoredBits = 0x00000F00;
 
-struct BlendStateRecord {
-    bool valid = false;       // the other fields describe the device's present state
-    uint32_t generation = 0;  // the device they describe
-    uint32_t modeKey = 0;     // draw flags of the last mode change, bits 0xF00 cleared
-    uint32_t color = 0;       // the colour last applied
-};
-// Written only by render/DrawMode.cpp.
-extern BlendStateRecord BlendStateCache;
 
 // Whether the device holds the mode of these flags and this colour.
 inline bool DrawModeIs(uint32_t flags, uint32_t color) {
-    return BlendStateCache.valid && (flags & ~kModeIgnoredBits) == BlendStateCache.modeKey &&
-           color == BlendStateCache.color && BlendStateCache.generation == DeviceGeneration();
+    return RenderRecord.blend.valid && (flags & ~kModeIgnoredBits) == RenderRecord.blend.modeKey &&
+           color == RenderRecord.blend.color && RenderRecord.blend.generation == DeviceGeneration();
 }
 
 // Tells the device a changed mode or colour (the part of SetDrawMode that calls).

@@ -1,40 +1,38 @@
-// render/DrawState.cpp: the draw-state record and the host's setters and getters.
+// render/DrawState.cpp: the host's draw-state setters and getters.
 #include "render/DrawState.h"
 
-DrawStateRecord DrawState;
-
 void SetDrawPivot(float x, float y) {
-    DrawState.pivotX = x;
-    DrawState.pivotY = y;
+    RenderRecord.drawState.pivotX = x;
+    RenderRecord.drawState.pivotY = y;
 }
 
 void SetDrawScale(float x, float y) {
-    DrawState.scaleX = x;
-    DrawState.scaleY = y;
+    RenderRecord.drawState.scaleX = x;
+    RenderRecord.drawState.scaleY = y;
 }
 
 void SetDrawAngle(float degrees) {
-    DrawState.angle = degrees;
+    RenderRecord.drawState.angle = degrees;
 }
 
 void SetClipRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    DrawState.clipX = x;
-    DrawState.clipY = y;
-    DrawState.clipWidth = width;
-    DrawState.clipHeight = height;
+    RenderRecord.drawState.clipX = x;
+    RenderRecord.drawState.clipY = y;
+    RenderRecord.drawState.clipWidth = width;
+    RenderRecord.drawState.clipHeight = height;
 }
 
 void GetClipRect(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
-    if (x) *x = DrawState.clipX;
-    if (y) *y = DrawState.clipY;
-    if (width) *width = DrawState.clipWidth;
-    if (height) *height = DrawState.clipHeight;
+    if (x) *x = RenderRecord.drawState.clipX;
+    if (y) *y = RenderRecord.drawState.clipY;
+    if (width) *width = RenderRecord.drawState.clipWidth;
+    if (height) *height = RenderRecord.drawState.clipHeight;
 }
 
 void EnableClip(bool on) {
-    DrawState.clipEnabled = on;
+    RenderRecord.drawState.clipEnabled = on;
 }
 
 bool IsClipEnabled() {
-    return DrawState.clipEnabled;
+    return RenderRecord.drawState.clipEnabled;
 }

@@ -1,19 +1,10 @@
-// render/DrawState.h: what the host set for transformed and clipped drawing of
-// pictures and text: pivot, scale, angle and the clip rectangle. Kept for the
-// life of the module: no open, close or restore resets it.
+// render/DrawState.h: the host's draw-state slots: pivot, scale, angle and the
+// clip rectangle of pictures and text, kept in RenderRecord.drawState.
 #pragma once
 
 #include <cstdint>
 
-struct DrawStateRecord {
-    float pivotX = 0.0f, pivotY = 0.0f;
-    float scaleX = 1.0f, scaleY = 1.0f;
-    float angle = 0.0f;  // degrees
-    int32_t clipX = 0, clipY = 0, clipWidth = 0, clipHeight = 0;
-    bool clipEnabled = false;
-};
-// Written only by the setters below; the tile and quad code read it.
-extern DrawStateRecord DrawState;
+#include "render/RenderState.h"  // RenderRecord.drawState: written by the setters below alone
 
 // The host's draw-state slots. They only store.
 void SetDrawPivot(float x, float y);

@@ -39,12 +39,12 @@ void Rotate(D3DTLVERTEX (&quad)[4], float degrees) {
 
 void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, int32_t texelY, int32_t screenX,
               int32_t screenY, uint32_t flags, uint32_t color) {
-    if (!Dx.device) return;
+    if (!DeviceRecord.dx.device) return;
     SetDrawMode(flags, color);
 
     // Edges relative to the pivot.
-    float left = float(drawn.x) - DrawState.pivotX;
-    float top = float(drawn.y) - DrawState.pivotY;
+    float left = float(drawn.x) - RenderRecord.drawState.pivotX;
+    float top = float(drawn.y) - RenderRecord.drawState.pivotY;
     float right = left + float(drawn.width);
     float bottom = top + float(drawn.height);
     // Exact: the surface sides are powers of two.
@@ -52,15 +52,15 @@ void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, in
     TexEdges tex{float(texelX) / sw, float(texelX + drawn.width) / sw, float(texelY) / sh,
                  float(texelY + drawn.height) / sh};
     if (flags & DRAW_SCALE) {
-        left *= DrawState.scaleX;
-        right *= DrawState.scaleX;
-        top *= DrawState.scaleY;
-        bottom *= DrawState.scaleY;
+        left *= RenderRecord.drawState.scaleX;
+        right *= RenderRecord.drawState.scaleX;
+        top *= RenderRecord.drawState.scaleY;
+        bottom *= RenderRecord.drawState.scaleY;
         // Mirrored on one axis the corners would run counter-clockwise and the
         // device would cull both triangles: swapping the left and right corners
         // (texture coordinates with them) restores the winding and keeps the
         // mirrored image.
-        if ((DrawState.scaleX < 0.0f) != (DrawState.scaleY < 0.0f)) {
+        if ((RenderRecord.drawState.scaleX < 0.0f) != (RenderRecord.drawState.scaleY < 0.0f)) {
             std::swap(left, right);
             std::swap(tex.uLeft, tex.uRight);
         }
@@ -72,12 +72,12 @@ void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, in
     const float moveX = float(screenX), moveY = float(screenY);
     const bool rotate = flags & DRAW_ROTATE;
     if (!rotate) {
-        FillQuad(QuadVertices, left + moveX - kPixelCentreShift, top + moveY - kPixelCentreShift,
+        FillQuad(RenderRecord.quad, left + moveX - kPixelCentreShift, top + moveY - kPixelCentreShift,
                  right + moveX - kPixelCentreShift, bottom + moveY - kPixelCentreShift, tex);
     } else {
-        FillQuad(QuadVertices, left, top, right, bottom, tex);
-        Rotate(QuadVertices, DrawState.angle);
-        for (D3DTLVERTEX& v : QuadVertices) {
+        FillQuad(RenderRecord.quad, left, top, right, bottom, tex);
+        Rotate(RenderRecord.quad, RenderRecord.drawState.angle);
+        for (D3DTLVERTEX& v : RenderRecord.quad) {
             v.sx = v.sx + moveX - kPixelCentreShift;
             v.sy = v.sy + moveY - kPixelCentreShift;
         }
@@ -85,5 +85,5 @@ void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, in
 
     // Bound before clipping: a tile clipped away still leaves its texture bound.
     BindTexture(texture);
-    ClipAndSubmit(QuadVertices, ClippedVertices, !rotate);
+    ClipAndSubmit(RenderRecord.quad, ClippedVertices, !rotate);
 }

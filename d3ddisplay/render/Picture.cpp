@@ -11,8 +11,6 @@
 #include "image/Texture.h"
 #include "render/DrawTile.h"
 
-HandleTable<Picture> PictureTable;
-
 namespace {
 
 // How one axis of a picture is cut. With more than one tile, tiles step by two
@@ -50,9 +48,9 @@ struct TileGrid {
 // could give).
 TileGrid GridFor(int32_t width, int32_t height) {
     // The limits are kept at kMaxTextureSide and below; anything else would not be a device's.
-    uint32_t maxW = std::min(TextureSizeLimits.maxWidth, kMaxTextureSide);
-    uint32_t maxH = std::min(TextureSizeLimits.maxHeight, kMaxTextureSide);
-    if (!Dx.device) maxW = maxH = kMaxTextureSide;
+    uint32_t maxW = std::min(DeviceRecord.textureLimits.maxWidth, kMaxTextureSide);
+    uint32_t maxH = std::min(DeviceRecord.textureLimits.maxHeight, kMaxTextureSide);
+    if (!DeviceRecord.dx.device) maxW = maxH = kMaxTextureSide;
     return {CutAxis(width, int32_t(maxW)), CutAxis(height, int32_t(maxH))};
 }
 
@@ -68,7 +66,7 @@ int64_t SurfaceSpan(const AxisCut& cut) {
 // least the layout's own size.
 int64_t TexelBytes(ImageFormat format) {
     const int32_t device = DeviceTexelBytes(format);
-    if (device > 0 || Dx.device) return device;
+    if (device > 0 || DeviceRecord.dx.device) return device;
     if (format == IMAGE_ARGB8888) return 4;
     return format == IMAGE_ARGB1555 || format == IMAGE_ARGB4444 ? 2 : 0;
 }
@@ -164,8 +162,8 @@ int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
     picture->width = width;
     picture->height = height;
     picture->format = format;
-    picture->awaitingDevice = !Dx.device;
-    const int32_t handle = PictureTable.Add(picture.get());
+    picture->awaitingDevice = !DeviceRecord.dx.device;
+    const int32_t handle = RenderRecord.pictures.Add(picture.get());
     if (handle == 0) return 0;
     Picture* kept = picture.release();
     if (!kept->awaitingDevice && !kept->BuildTiles()) {
@@ -178,7 +176,7 @@ int32_t NewPicture(int32_t width, int32_t height, ImageFormat format) {
 int32_t CreatePicture(const Image* image) {
     if (!image) return 0;
     const int32_t handle = NewPicture(image->width, image->height, image->format);
-    Picture* picture = PictureTable.Find(handle);
+    Picture* picture = RenderRecord.pictures.Find(handle);
     if (picture && !picture->UpdateTiles(*image)) {
         ReleasePicture(handle);
         return 0;
@@ -191,39 +189,39 @@ int32_t CreateBlankPicture(int32_t width, int32_t height, ImageFormat format) {
 }
 
 void UpdatePicture(int32_t handle, const Image* image) {
-    Picture* picture = PictureTable.Find(handle);
+    Picture* picture = RenderRecord.pictures.Find(handle);
     if (picture && image) picture->UpdateTiles(*image);
 }
 
 void ReleasePicture(int32_t handle) {
-    std::unique_ptr<Picture> picture(PictureTable.Remove(handle));
+    std::unique_ptr<Picture> picture(RenderRecord.pictures.Remove(handle));
     if (!picture) return;
     picture->ReleaseTiles();
     DropWaitingImage(*picture);
 }
 
 int32_t GetPictureWidth(int32_t handle) {
-    const Picture* picture = PictureTable.Find(handle);
+    const Picture* picture = RenderRecord.pictures.Find(handle);
     return picture ? picture->width : 0;
 }
 
 int32_t GetPictureHeight(int32_t handle) {
-    const Picture* picture = PictureTable.Find(handle);
+    const Picture* picture = RenderRecord.pictures.Find(handle);
     return picture ? picture->height : 0;
 }
 
 void DrawPicture(int32_t x, int32_t y, int32_t handle, uint32_t flags, uint32_t color) {
-    if (const Picture* picture = PictureTable.Find(handle)) picture->DrawTiles(x, y, flags, color);
+    if (const Picture* picture = RenderRecord.pictures.Find(handle)) picture->DrawTiles(x, y, flags, color);
 }
 
 void ReleaseAllPictures() {
-    for (size_t index = 1; index < PictureTable.SlotCount(); ++index) ReleasePicture(int32_t(index));
+    for (size_t index = 1; index < RenderRecord.pictures.SlotCount(); ++index) ReleasePicture(int32_t(index));
 }
 
 void BuildWaitingPictures() {
-    if (!Dx.device) return;
-    for (size_t index = 1; index < PictureTable.SlotCount(); ++index) {
-        Picture* picture = PictureTable.Find(int32_t(index));
+    if (!DeviceRecord.dx.device) return;
+    for (size_t index = 1; index < RenderRecord.pictures.SlotCount(); ++index) {
+        Picture* picture = RenderRecord.pictures.Find(int32_t(index));
         if (!picture || !picture->awaitingDevice) continue;
         if (WithinBounds(picture->format, GridFor(picture->width, picture->height))) {
             if (!picture->BuildTiles()) {

@@ -1,6 +1,6 @@
 // render/Picture.h: what the host draws. A picture of any size is held as a grid
 // of tile textures, each within the device's maximum texture size, addressed by
-// a PictureTable handle; drawing hands each tile to DrawTile.
+// a RenderRecord.pictures handle; drawing hands each tile to DrawTile.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <d3ddisplay/Image.h>
 
 #include "image/HandleTable.h"
+#include "render/RenderState.h"  // RenderRecord.pictures: written by Picture.cpp alone
 #include "render/PixelRect.h"
 
 // What one picture may ask of the device. A picture beyond either bound gets no
@@ -57,10 +58,7 @@ struct Picture {
     void DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) const;
 };
 
-// The module's pictures, by the handles the host holds.
-extern HandleTable<Picture> PictureTable;
-
-// A new picture in PictureTable with its tiles built; a handle even when some or
+// A new picture in RenderRecord.pictures with its tiles built; a handle even when some or
 // all tiles could not be made for its format or the device's limits, 0 when the
 // picture is beyond the bounds above, the table cannot take it or the platform
 // refused a tile (nothing is kept: the host may try again and never holds a

@@ -14,9 +14,8 @@
 #include "device/dx.h"
 #include "render/DrawState.h"
 #include "render/PixelRect.h"
+#include "render/RenderState.h"
 
-// The quad being built, rewritten by every DrawTile.
-extern D3DTLVERTEX QuadVertices[4];
 
 // Quad corners sit this far up and left of whole pixels, so that a quad from
 // x to x + w covers pixel centres x .. x + w - 1 and each samples a texel centre.
@@ -55,13 +54,13 @@ void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cutta
 // along the quad so that the texture does not move. Cuttable quads are
 // axis-aligned with vertices 1 and 2 at opposite corners.
 inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
-    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
+    if (RenderRecord.drawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
     else SubmitQuad(quad);
 }
 // The same with `covered` the pixels whose centres the corners' extent
 // encloses, worked out only when clipping is on.
 inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
-    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, cuttable);
+    if (RenderRecord.drawState.clipEnabled) SubmitClipped(quad, clipped, cuttable);
     else SubmitQuad(quad);
 }
 

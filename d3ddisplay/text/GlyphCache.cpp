@@ -3,13 +3,11 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
 #include "device/dx.h"  // E_FAIL
 #include "image/HandleTable.h"
 #include "image/Texture.h"
-
-GlyphCache GlyphCaches[kGlyphCacheCount];
+#include "text/TextTables.h"
 
 namespace {
 
@@ -106,7 +104,7 @@ GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& at
     case 24: index = 2; break;
     default: return nullptr;
     }
-    GlyphCache& cache = GlyphCaches[index];
+    GlyphCache& cache = TextRecord.glyphCaches[index];
     InitCache(cache, kGlyphAtlasSize, pixelSize);
     return &cache;
 }
@@ -193,7 +191,7 @@ void FreeCells(GlyphCache& cache) {
 }
 
 void ReleaseGlyphCaches() {
-    for (GlyphCache& cache : GlyphCaches) {
+    for (GlyphCache& cache : TextRecord.glyphCaches) {
         if (Texture* atlas = TextureTable.Remove(cache.handle)) {
             ReleaseTexture(*atlas);
             delete atlas;
@@ -202,18 +200,3 @@ void ReleaseGlyphCaches() {
         FreeCells(cache);
     }
 }
-
-namespace {
-
-// At unload the caches give back their cells, largest size first. Their atlas
-// textures are the texture table's (Close releases them while a device exists).
-// GlyphCaches needs no construction or destruction of its own, so it is still
-// there when this runs, whatever the order of the files.
-static_assert(std::is_trivially_destructible_v<GlyphCache>);
-struct CacheCellsAtUnload {
-    ~CacheCellsAtUnload() {
-        for (int i = kGlyphCacheCount - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
-    }
-} cacheCellsAtUnload;
-
-}  // namespace

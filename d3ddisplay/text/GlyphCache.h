@@ -42,9 +42,9 @@ struct GlyphCache {
     uint32_t bucketMask = 0;
 };
 
-// The module's caches: 12, 16 and 24 pixels, in that order.
+// The module's caches, TextRecord.glyphCaches (text/TextTables.h): 12, 16 and 24
+// pixels, in that order.
 constexpr int kGlyphCacheCount = 3;
-extern GlyphCache GlyphCaches[kGlyphCacheCount];
 
 // The cache for 12, 16 or 24 pixels, initialised on first use; null for any other
 // size. Sets the atlas size used for texture coordinates (512) in every case.

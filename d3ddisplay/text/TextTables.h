@@ -1,7 +1,7 @@
-// text/TextTables.h: the text subsystem's module-wide records, one set per
-// loaded module: the markup control table, the lines of the last wrap, and the
-// scratch arrays of the string being drawn (the glyph caches are GlyphCache.h's).
-// Drawing is not re-entrant because of them.
+// text/TextTables.h: the text layer's record, one per loaded module: the glyph
+// caches, the markup control table, the lines of the last wrap, and the scratch
+// arrays of the string being drawn. Drawing is not re-entrant because of them.
+// Defined with the other layers' records in display/ModuleState.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct GlyphCell;
+#include "text/GlyphCache.h"
 
 // ---- markup ------------------------------------------------------------------------
 constexpr int32_t kControlColor = 0;  // ~C: value is a ColorTable index
@@ -21,11 +21,8 @@ struct ControlTableRecord {
     int32_t positions[kControlSlots] = {};  // plain-text index; -1 after the last
     int32_t controlCount = 0;
 };
-extern ControlTableRecord ControlTable;
-extern int32_t MarkupColorIndex;  // ColorTable index of marked-up text drawn now
 
 constexpr int kMarkupBufferBytes = 1000;  // 999 bytes of plain text and the zero
-extern char MarkupBuffer[kMarkupBufferBytes];
 
 // ---- lines of the last wrap --------------------------------------------------------
 // The first count strings are the lines, top first, without their line feeds.
@@ -34,7 +31,6 @@ struct TextLineList {
     std::vector<std::string> lines;
     size_t count = 0;
 };
-extern TextLineList LineList;
 
 // ---- the string being drawn ---------------------------------------------------------
 // The lowest lead byte of a double-byte character, where markup and layout
@@ -49,10 +45,26 @@ struct GlyphQuad {
     float uLeft, vTop, uRight, vBottom;  // fractions of the atlas
 };
 
-extern uint32_t GlyphCodes[kGlyphStringMax + 1];  // the codes, then 0
-extern int32_t GlyphCount;
-extern GlyphCell* GlyphCells[kGlyphStringMax];  // null where a glyph has no cell
-extern GlyphQuad GlyphQuads[kGlyphStringMax];
+struct TextRecords {
+    GlyphCache glyphCaches[kGlyphCacheCount];  // 12, 16 and 24 pixels (GlyphCache.cpp)
+    ControlTableRecord controls;
+    int32_t markupColorIndex = 0;  // ColorTable index of marked-up text drawn now
+    char markupBuffer[kMarkupBufferBytes] = {};
+    TextLineList lines;
+    // The string being drawn.
+    uint32_t glyphCodes[kGlyphStringMax + 1] = {};  // the codes, then 0
+    int32_t glyphCount = 0;
+    GlyphCell* glyphCells[kGlyphStringMax] = {};  // null where a glyph has no cell
+    GlyphQuad glyphQuads[kGlyphStringMax] = {};
+
+    TextRecords() = default;
+    TextRecords(const TextRecords&) = delete;
+    TextRecords& operator=(const TextRecords&) = delete;
+    // At unload the caches give back their cells, largest size first. Their atlas
+    // textures are the texture table's (Close releases them while a device exists).
+    ~TextRecords();
+};
+extern TextRecords TextRecord;
 
 // The arrays one line is laid out in, as the functions that lay out and draw a
 // line take them: the caller names the records, the callee fills or reads them.
@@ -65,5 +77,5 @@ struct GlyphRun {
 
 // The module-wide arrays above as a run.
 inline GlyphRun ScratchGlyphs() {
-    return {GlyphCodes, GlyphCount, GlyphCells, GlyphQuads};
+    return {TextRecord.glyphCodes, TextRecord.glyphCount, TextRecord.glyphCells, TextRecord.glyphQuads};
 }

@@ -185,21 +185,21 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
                                       "IDirectDraw::Release@ddraw"}));
         EXPECT_EQ(Call("IDirect3DDevice3::Release").result, 0);
         EXPECT_EQ(Call("IDirectDraw::Release").result, 0);
-        EXPECT_FALSE(Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device ||
-                     Dx.viewport);
+        EXPECT_FALSE(DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device ||
+                     DeviceRecord.dx.viewport);
         EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
     }
 }
 
 TEST_F(DeviceTest, CloseKeepsTheWindowedFlagScreenSizeAndLimits) {
     ASSERT_EQ(display->OpenWindowed(window, 1), 0);
-    TextureLimits limits = TextureSizeLimits;
+    TextureLimits limits = DeviceRecord.textureLimits;
     ASSERT_EQ(display->Close(), 0);
     EXPECT_EQ(display->IsWindowed(), 1);
     EXPECT_EQ(display->GetScreenWidth(), 800);
     EXPECT_EQ(display->GetScreenHeight(), 600);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, limits.maxWidth);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, limits.maxWidth);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
 }
 
 // A lost primary is noticed at BeginScreen; the restore rebuilds everything above
@@ -242,7 +242,7 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
 // found at open without asking for them again.
 TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_EQ(TextureSizeLimits.maxWidth, 512u);
+    ASSERT_EQ(DeviceRecord.textureLimits.maxWidth, 512u);
     softdx::Adapter adapter = softdx::CurrentAdapter();
     adapter.maxTextureWidth = 128;
     adapter.maxTextureHeight = 64;
@@ -250,11 +250,11 @@ TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
     softdx::SetAdapter(adapter);
     softdx::LoseSurfaces();
     ASSERT_EQ(display->BeginScreen(), 0);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, 128u);
-    EXPECT_EQ(TextureSizeLimits.maxHeight, 64u);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat4444].found);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat1555].found);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, 128u);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxHeight, 64u);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat4444].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat1555].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
     EXPECT_EQ(display->EndScreen(), 0);
 }
 

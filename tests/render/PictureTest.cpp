@@ -104,7 +104,7 @@ TEST_F(PictureTest, CutsPicturesIntoTilesOfAtMost512) {
         ASSERT_NE(handle, 0);
         EXPECT_EQ(GetPictureWidth(handle), c.width);
         EXPECT_EQ(GetPictureHeight(handle), c.height);
-        const Picture* picture = PictureTable.Find(handle);
+        const Picture* picture = RenderRecord.pictures.Find(handle);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->columns, c.columns);
         EXPECT_EQ(picture->rows, c.rows);
@@ -152,18 +152,18 @@ TEST_F(PictureTest, PicturesBeyondTheBoundsGetNoHandleAtOnce) {
         softdx::Adapter adapter = softdx::DefaultAdapter();
         adapter.maxTextureWidth = adapter.maxTextureHeight = c.maxTexture;
         Boot(&adapter);
-        const size_t textureSlots = TextureTable.SlotCount(), pictureSlots = PictureTable.SlotCount();
+        const size_t textureSlots = TextureTable.SlotCount(), pictureSlots = RenderRecord.pictures.SlotCount();
         const int objects = softdx::LiveObjectCount();
         const int32_t blank = display->CreateBlankPicture(c.width, c.height, c.format);
         if (!c.made) {
             EXPECT_EQ(blank, 0);
             EXPECT_EQ(TextureTable.SlotCount(), textureSlots);
-            EXPECT_EQ(PictureTable.SlotCount(), pictureSlots);
+            EXPECT_EQ(RenderRecord.pictures.SlotCount(), pictureSlots);
             EXPECT_EQ(softdx::LiveObjectCount(), objects);
             continue;
         }
         ASSERT_NE(blank, 0);
-        const Picture* picture = PictureTable.Find(blank);
+        const Picture* picture = RenderRecord.pictures.Find(blank);
         for (const PictureTile& tile : picture->tiles) EXPECT_NE(TextureTable.Find(tile.texture), nullptr);
         display->ReleasePicture(blank);
     }
@@ -182,7 +182,7 @@ TEST_F(PictureTest, LongStripsAreMadeAndDrawn) {
     ImagePtr image = MakeImage32(100000, 2, Distinct);
     const int32_t strip = display->CreatePicture(image.get());
     ASSERT_NE(strip, 0);
-    EXPECT_EQ(PictureTable.Find(strip)->columns, 197);
+    EXPECT_EQ(RenderRecord.pictures.Find(strip)->columns, 197);
     const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(-99400, 50, strip, 0, 0xFFFFFFFF); });
     EXPECT_TRUE(Matches(frame, 0, 0, 640, 480, [](int x, int y) {
         return x < 600 && y >= 50 && y < 52 ? Distinct(x + 99400, y - 50) : kBackground;
@@ -193,7 +193,7 @@ TEST_F(PictureTest, TilesThatCannotBeMadeAreSkipped) {
     // Format 3 has no texture format: a picture with a size and empty tiles.
     const int32_t handle = CreateBlankPicture(600, 20, 3);
     ASSERT_NE(handle, 0);
-    const Picture* picture = PictureTable.Find(handle);
+    const Picture* picture = RenderRecord.pictures.Find(handle);
     ASSERT_EQ(picture->tiles.size(), 2u);
     EXPECT_EQ(picture->tiles[0].texture, 0);
     EXPECT_EQ(picture->tiles[1].texture, 0);
@@ -284,11 +284,11 @@ TEST_F(PictureTest, CloseReleasesEveryPictureAndTexture) {
     for (auto [w, h] : sizes) {
         ImagePtr image = MakeImage32(w, h, Distinct);
         handles.push_back(display->CreatePicture(image.get()));
-        for (const PictureTile& tile : PictureTable.Find(handles.back())->tiles) tiles.push_back(tile.texture);
+        for (const PictureTile& tile : RenderRecord.pictures.Find(handles.back())->tiles) tiles.push_back(tile.texture);
     }
     display->ReleasePicture(handles[1]);  // a hole in the table
     EXPECT_EQ(display->Close(), 0);
-    for (int32_t handle : handles) EXPECT_EQ(PictureTable.Find(handle), nullptr);
+    for (int32_t handle : handles) EXPECT_EQ(RenderRecord.pictures.Find(handle), nullptr);
     for (int32_t tile : tiles) EXPECT_EQ(TextureTable.Find(tile), nullptr);
     DestroyDisplayDXD3D(display);
     display = nullptr;

@@ -55,13 +55,13 @@ TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
 
 TEST(TextToCodes, ALongTextIsCutAfter256Characters) {
     TextToCodes(ScratchGlyphs(), std::string(300, 'a').c_str());
-    EXPECT_EQ(GlyphCount, 256);
-    EXPECT_EQ(GlyphCodes[256], 0u);
+    EXPECT_EQ(TextRecord.glyphCount, 256);
+    EXPECT_EQ(TextRecord.glyphCodes[256], 0u);
     std::string han;
     for (int i = 0; i < 300; ++i) han += "\xB0\xA1";
     TextToCodes(ScratchGlyphs(), ("x" + han).c_str());
-    EXPECT_EQ(GlyphCount, 256);
-    EXPECT_EQ(GlyphCodes[255], 0xB0A1u);
+    EXPECT_EQ(TextRecord.glyphCount, 256);
+    EXPECT_EQ(TextRecord.glyphCodes[255], 0xB0A1u);
 }
 
 struct LayoutCase {

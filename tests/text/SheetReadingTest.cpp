@@ -281,7 +281,7 @@ TEST(OpenFont, MissingSheetThenPresentAndBackslashPaths) {
     EXPECT_EQ(font->renderer.path, tablePath);
     EXPECT_EQ(font->renderer.atlasWidth, 512);
     EXPECT_EQ(font->renderer.atlasHeight, 512);
-    EXPECT_EQ(font->renderer.cache, &GlyphCaches[0]);
+    EXPECT_EQ(font->renderer.cache, &TextRecord.glyphCaches[0]);
     EXPECT_EQ(GetGlyph(font->renderer.reader, 0x41).pixels[1], 1);
 }
 
