@@ -27,8 +27,10 @@ void CheckControls(size_t plainBytes) {
     if (TextRecord.controls.controlCount < 0 || TextRecord.controls.controlCount > 99) Fail("control count");
     if (TextRecord.controls.positions[TextRecord.controls.controlCount] != -1) Fail("end marker");
     for (int32_t i = 0; i < TextRecord.controls.controlCount; ++i) {
-        if (TextRecord.controls.positions[i] < 0 || size_t(TextRecord.controls.positions[i]) > plainBytes) Fail("position outside");
-        if (i && TextRecord.controls.positions[i] < TextRecord.controls.positions[i - 1]) Fail("positions not ascending");
+        if (TextRecord.controls.positions[i] < 0 || size_t(TextRecord.controls.positions[i]) > plainBytes)
+            Fail("position outside");
+        if (i && TextRecord.controls.positions[i] < TextRecord.controls.positions[i - 1])
+            Fail("positions not ascending");
     }
     if (TextRecord.markupColorIndex != 0) Fail("colour index not reset");
 }

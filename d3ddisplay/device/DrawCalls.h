@@ -13,5 +13,6 @@ bool SetStageState(D3DTEXTURESTAGESTATETYPE state, DWORD value);
 // One triangle strip of four pre-transformed vertices. Inline: it is every
 // tile's and every glyph's road.
 inline void DrawStrip(D3DTLVERTEX (&vertices)[4]) {
-    DeviceRecord.dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+    DeviceRecord.dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4,
+                                          D3DDP_WAIT | D3DDP_DONOTLIGHT);
 }

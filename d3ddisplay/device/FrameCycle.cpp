@@ -22,7 +22,8 @@ HRESULT RenderDevice::BeginScreen() {
         // scene open: every BeginScene would be refused from here on.
         if (sceneOpen) DeviceRecord.dx.device->EndScene();
         sceneOpen = false;
-        if (DeviceRecord.dx.primary && DeviceRecord.dx.primary->IsLost() == DDERR_SURFACELOST && FAILED(Restore())) return E_FAIL;
+        if (DeviceRecord.dx.primary && DeviceRecord.dx.primary->IsLost() == DDERR_SURFACELOST && FAILED(Restore()))
+            return E_FAIL;
     }
     if (FAILED(DeviceRecord.dx.device->BeginScene())) return E_FAIL;
     sceneOpen = true;
@@ -40,7 +41,8 @@ HRESULT RenderDevice::EndScreen() {
         // frame at its new place. A window that cannot say where it is gets no
         // frame this time.
         RECT client{};
-        if (ReadWindowRect(client)) DeviceRecord.dx.primary->Blt(&windowRect, DeviceRecord.dx.backBuffer, &sourceRect, DDBLT_WAIT, nullptr);
+        if (ReadWindowRect(client))
+            DeviceRecord.dx.primary->Blt(&windowRect, DeviceRecord.dx.backBuffer, &sourceRect, DDBLT_WAIT, nullptr);
     } else {
         DeviceRecord.dx.primary->Flip(nullptr, DDFLIP_WAIT);
     }

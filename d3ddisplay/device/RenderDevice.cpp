@@ -83,7 +83,8 @@ bool RenderDevice::ValidOpenArguments(HWND window, int32_t width, int32_t height
 }
 
 bool RenderDevice::HoldsInterfaces() {
-    return DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device || DeviceRecord.dx.viewport;
+    return DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary ||
+           DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device || DeviceRecord.dx.viewport;
 }
 
 HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool newWindowed) {
@@ -119,7 +120,8 @@ HRESULT RenderDevice::BuildDevice(bool readFormats) {
 HRESULT RenderDevice::CreateDirectDraw() {
     HRESULT result = DirectDrawCreate(nullptr, &DeviceRecord.dx.directDraw, nullptr);
     if (FAILED(result)) return result;
-    result = DeviceRecord.dx.directDraw->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&DeviceRecord.dx.directDraw4));
+    result = DeviceRecord.dx.directDraw->QueryInterface(IID_IDirectDraw4,
+                                                        reinterpret_cast<void**>(&DeviceRecord.dx.directDraw4));
     if (FAILED(result)) return result;
     DWORD level = windowed ? (DDSCL_NORMAL | DDSCL_FPUSETUP) : (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_FPUSETUP);
     return DeviceRecord.dx.directDraw4->SetCooperativeLevel(window, level);
@@ -144,7 +146,8 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     // over it, as a window enlarged after the open does; a source reaching past
     // the back buffer would have every present refused.
     sourceRect = RECT{std::max(client.left, LONG(0)), std::max(client.top, LONG(0)),
-                      std::min(client.right, LONG(DeviceRecord.screen.width)), std::min(client.bottom, LONG(DeviceRecord.screen.height))};
+                      std::min(client.right, LONG(DeviceRecord.screen.width)),
+                      std::min(client.bottom, LONG(DeviceRecord.screen.height))};
 
     DDSURFACEDESC2 backDesc{};
     backDesc.dwSize = sizeof(DDSURFACEDESC2);
@@ -202,7 +205,8 @@ HRESULT RenderDevice::CreateFullScreenSurfaces() {
 }
 
 HRESULT RenderDevice::CreateDevice() {
-    HRESULT result = DeviceRecord.dx.directDraw4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&DeviceRecord.dx.direct3D));
+    HRESULT result = DeviceRecord.dx.directDraw4->QueryInterface(IID_IDirect3D3,
+                                                                 reinterpret_cast<void**>(&DeviceRecord.dx.direct3D));
     if (FAILED(result)) return result;
 
     DDSURFACEDESC2 mode{};
@@ -211,9 +215,11 @@ HRESULT RenderDevice::CreateDevice() {
     if (FAILED(result)) return result;
     if (mode.ddpfPixelFormat.dwRGBBitCount <= 8) return DDERR_INVALIDMODE;
 
-    result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DHALDevice, DeviceRecord.dx.backBuffer, &DeviceRecord.dx.device, nullptr);
+    result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DHALDevice, DeviceRecord.dx.backBuffer,
+                                                    &DeviceRecord.dx.device, nullptr);
     if (FAILED(result)) {
-        result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DMMXDevice, DeviceRecord.dx.backBuffer, &DeviceRecord.dx.device, nullptr);
+        result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DMMXDevice, DeviceRecord.dx.backBuffer,
+                                                        &DeviceRecord.dx.device, nullptr);
         if (FAILED(result)) return result;
     }
 
@@ -270,16 +276,19 @@ HRESULT RenderDevice::SetRenderStates() {
     if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetLightState(D3DLIGHTSTATE_MATERIAL, 0);
     if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
     if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    if (SUCCEEDED(result))
+        result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (FAILED(result)) return result;
     // A new device filters by point, which already matches the flag when it is off.
     return smoothFilter ? ApplySmoothFilter() : 0;
 }
 
 HRESULT RenderDevice::ApplySmoothFilter() {
-    HRESULT result = DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
+    HRESULT result =
+        DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
     if (FAILED(result)) return result;
-    result = DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
+    result =
+        DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
     return FAILED(result) ? result : 0;
 }
 

@@ -49,9 +49,10 @@ public:
     bool SetSmoothFilter(bool on);
 
 private:
-    // Surfaces, device, viewport, (with readFormats) texture formats, render
-    // states and stale draw-state records: every device creation, the open's and
-    // the restore's. Stops at the first refused call and returns its result.
+    // Surfaces, device, viewport, (with readFormats) texture formats and render
+    // states, the stage-0 binding forgotten and the new device counted: every
+    // device creation, the open's and the restore's. Stops at the first refused
+    // call and returns its result.
     HRESULT BuildDevice(bool readFormats);
     HRESULT CreateDirectDraw();
     HRESULT CreateSurfaces();

@@ -209,13 +209,13 @@ int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t co
 }
 int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                 int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
-    return ::DrawTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
-                         align);
+    return ::DrawTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing,
+                         color, align);
 }
 int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                       int32_t size, int32_t lineSpacing, uint32_t align) {
-    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing,
-                               align);
+    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size,
+                               lineSpacing, align);
 }
 uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) {
     return ::SetTextColor(textColors, index, color);

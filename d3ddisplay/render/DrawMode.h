@@ -13,7 +13,6 @@
 // Flags that never change the mode: DRAW_SCALE, DRAW_ROTATE and bits 0x100, 0x200.
 constexpr uint32_t kModeIgnoredBits = 0x00000F00;
 
-
 // Whether the device holds the mode of these flags and this colour.
 inline bool DrawModeIs(uint32_t flags, uint32_t color) {
     return RenderRecord.blend.valid && (flags & ~kModeIgnoredBits) == RenderRecord.blend.modeKey &&

@@ -13,7 +13,6 @@
 #include "render/DrawMode.h"
 #include "render/Quad.h"
 
-
 // Rectangles of one texture in one colour, drawn one after another with nothing
 // else between them. The quad's fields no rectangle changes (depth, rhw, white,
 // no specular) are written once, and the mode and texture are brought in line

@@ -55,7 +55,8 @@ PixelRect ExtentOf(const D3DTLVERTEX (&quad)[4]) {
 }  // namespace
 
 void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
-    const PixelRect clip{RenderRecord.drawState.clipX, RenderRecord.drawState.clipY, RenderRecord.drawState.clipWidth, RenderRecord.drawState.clipHeight};
+    const PixelRect clip{RenderRecord.drawState.clipX, RenderRecord.drawState.clipY, RenderRecord.drawState.clipWidth,
+                         RenderRecord.drawState.clipHeight};
     const PixelRect inside = Intersect(clip, covered);
     if (inside.width == 0 || inside.height == 0) return;
     if (Equals(inside, covered) || !cuttable) {

@@ -16,7 +16,6 @@
 #include "render/PixelRect.h"
 #include "render/RenderState.h"
 
-
 // Quad corners sit this far up and left of whole pixels, so that a quad from
 // x to x + w covers pixel centres x .. x + w - 1 and each samples a texel centre.
 constexpr float kPixelCentreShift = 0.5f;

@@ -27,7 +27,8 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
                 TextRecord.controls.codes[TextRecord.controls.controlCount] = (kind << 8) | value;
                 // The plain text is at most its own length, far below 2^31 for any
                 // position a control table entry can be reached at.
-                TextRecord.controls.positions[TextRecord.controls.controlCount] = n > INT32_MAX ? INT32_MAX : int32_t(n);
+                TextRecord.controls.positions[TextRecord.controls.controlCount] =
+                    n > INT32_MAX ? INT32_MAX : int32_t(n);
                 ++TextRecord.controls.controlCount;
             }
             p += 3;

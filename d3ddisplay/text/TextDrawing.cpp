@@ -104,7 +104,8 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
             if (drawn && waiting) {
                 pending[waiting] = 0;
                 const uint32_t color =
-                    display.colors->colors[IsTextColorIndex(TextRecord.markupColorIndex) ? TextRecord.markupColorIndex : 0];
+                    display.colors
+                        ->colors[IsTextColorIndex(TextRecord.markupColorIndex) ? TextRecord.markupColorIndex : 0];
                 DrawText(display, glyphs, ClampToInt32(x + indent + int64_t(size / 2) * int64_t(done)),
                          ClampToInt32(y + top), pending, color, size);
             }

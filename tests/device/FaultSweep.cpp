@@ -159,7 +159,8 @@ struct Holdings {
 Holdings Held() {
     return {softdx::LiveObjectCount(),
             TableCount(TextureTable.SlotCount(), [](size_t i) { return TextureTable.SlotAt(i).object != nullptr; }),
-            TableCount(RenderRecord.pictures.SlotCount(), [](size_t i) { return RenderRecord.pictures.SlotAt(i).object != nullptr; })};
+            TableCount(RenderRecord.pictures.SlotCount(),
+                       [](size_t i) { return RenderRecord.pictures.SlotAt(i).object != nullptr; })};
 }
 
 // A rectangle of the frame that may show the frame of a run without the phase
@@ -422,7 +423,8 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
         for (const auto& [slot, kept] : keptByFailure) EXPECT_FALSE(kept) << slot << " failed and kept objects";
         if (GetParam().phase == Phase::Restore && FAILED(results["BeginScreen"]) &&
             fault.call.method != "IDirect3DDevice3::BeginScene") {
-            EXPECT_FALSE(DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device || DeviceRecord.dx.viewport)
+            EXPECT_FALSE(DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D ||
+                         DeviceRecord.dx.device || DeviceRecord.dx.viewport)
                 << "a failed restore leaves a half-built device";
         }
         if (glyphs && fault.call.object == "texture") {

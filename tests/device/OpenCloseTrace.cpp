@@ -185,7 +185,8 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
                                       "IDirectDraw::Release@ddraw"}));
         EXPECT_EQ(Call("IDirect3DDevice3::Release").result, 0);
         EXPECT_EQ(Call("IDirectDraw::Release").result, 0);
-        EXPECT_FALSE(DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device ||
+        EXPECT_FALSE(DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary ||
+                     DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device ||
                      DeviceRecord.dx.viewport);
         EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
     }
