@@ -353,7 +353,7 @@ void PictureFormats(IDisplay& display, const ImageFunctions& images) {
 }
 
 void PictureTiles(IDisplay& display, const ImageFunctions& images) {
-    int32_t wide = MakeCardPicture(display, images, 700, 150);  // two tiles across: 512 + 188
+    int32_t wide = MakeCardPicture(display, images, 700, 150);  // two tiles across
     int32_t tall = MakeCardPicture(display, images, 90, 600);   // two tiles down
     Frame(display, 0xFF000000, [&] {
         display.DrawPicture(-30, 10, wide, 0, 0xFFFFFFFF);
