@@ -18,6 +18,7 @@
 #include "render/DrawState.h"
 #include "image/Texture.h"
 #include "render/DrawMode.h"
+#include "render/Picture.h"
 #include "render/Quad.h"
 
 namespace {
@@ -37,8 +38,9 @@ void Rotate(D3DTLVERTEX (&quad)[4], float degrees) {
 
 }  // namespace
 
-void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, int32_t texelY, int32_t screenX,
-              int32_t screenY, uint32_t flags, uint32_t color) {
+void DrawTile(const Texture& texture, const PictureTile& tile, int32_t screenX, int32_t screenY, uint32_t flags,
+              uint32_t color) {
+    const PixelRect& drawn = tile.drawn;
     if (!DeviceRecord.dx.device) return;
     SetDrawMode(flags, color);
 
@@ -47,10 +49,7 @@ void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, in
     float top = float(drawn.y) - RenderRecord.drawState.pivotY;
     float right = left + float(drawn.width);
     float bottom = top + float(drawn.height);
-    // Exact: the surface sides are powers of two.
-    const float sw = float(texture.surfaceWidth), sh = float(texture.surfaceHeight);
-    TexEdges tex{float(texelX) / sw, float(texelX + drawn.width) / sw, float(texelY) / sh,
-                 float(texelY + drawn.height) / sh};
+    TexEdges tex = tile.tex;
     if (flags & DRAW_SCALE) {
         left *= RenderRecord.drawState.scaleX;
         right *= RenderRecord.drawState.scaleX;

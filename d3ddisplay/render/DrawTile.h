@@ -4,13 +4,12 @@
 
 #include <cstdint>
 
-#include "render/PixelRect.h"
-
+struct PictureTile;
 struct Texture;
 
-// Draws the part `drawn` of the picture (in picture pixels) from the texture's
-// texels starting at (texelX, texelY), so that the picture's pivot lands on
-// (screenX, screenY). Flags are the DRAW_* bits; colour tints (0xFFFFFFFF draws
-// the texels as they are). Draws nothing while no device exists.
-void DrawTile(const Texture& texture, const PixelRect& drawn, int32_t texelX, int32_t texelY, int32_t screenX,
-              int32_t screenY, uint32_t flags, uint32_t color);
+// Draws the part of the picture the tile draws from its texture, so that the
+// picture's pivot lands on (screenX, screenY). Flags are the DRAW_* bits; colour
+// tints (0xFFFFFFFF draws the texels as they are). Draws nothing while no
+// device exists.
+void DrawTile(const Texture& texture, const PictureTile& tile, int32_t screenX, int32_t screenY, uint32_t flags,
+              uint32_t color);

@@ -113,6 +113,13 @@ bool Picture::BuildTiles() {
             bool refused = false;
             tile.texture = CreateTexture(tile.held.width, tile.held.height, format, &refused);
             if (refused) return false;
+            if (const Texture* texture = TextureTable.Find(tile.texture)) {
+                // Exact: the surface sides are powers of two.
+                const float sw = float(texture->surfaceWidth), sh = float(texture->surfaceHeight);
+                const int32_t u = tile.drawn.x - tile.held.x, v = tile.drawn.y - tile.held.y;
+                tile.tex = {float(u) / sw, float(u + tile.drawn.width) / sw, float(v) / sh,
+                            float(v + tile.drawn.height) / sh};
+            }
         }
     }
     return true;
@@ -150,8 +157,7 @@ void Picture::ReleaseTiles() {
 
 void Picture::DrawTiles(int32_t x, int32_t y, uint32_t flags, uint32_t color) const {
     for (const PictureTile& tile : tiles) {
-        if (const Texture* texture = TextureTable.Find(tile.texture))
-            DrawTile(*texture, tile.drawn, tile.drawn.x - tile.held.x, tile.drawn.y - tile.held.y, x, y, flags, color);
+        if (const Texture* texture = TextureTable.Find(tile.texture)) DrawTile(*texture, tile, x, y, flags, color);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "image/HandleTable.h"
 #include "render/RenderState.h"  // RenderRecord.pictures: written by Picture.cpp alone
 #include "render/PixelRect.h"
+#include "render/Quad.h"
 
 // What one picture may ask of the device. A picture beyond either bound gets no
 // handle (0, as when memory runs out), at once, before anything is allocated:
@@ -32,6 +33,7 @@ struct PictureTile {
     int32_t texture = 0;  // a TextureTable handle; 0 where no device could make the tile
     PixelRect drawn;
     PixelRect held;
+    TexEdges tex{};  // the drawn part's edges in the texture, worked out once
 };
 
 struct Picture {

@@ -200,3 +200,19 @@ void ReleaseGlyphCaches() {
         FreeCells(cache);
     }
 }
+
+void FindGlyphs(GlyphCache& cache, GlyphReader& reader, const uint32_t* codes, int32_t count, int32_t style,
+                GlyphCell** cells) {
+    const uint32_t styleBits = uint32_t(style) << 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t key = codes[i] | styleBits;
+        if (cache.buckets && key) {
+            if (GlyphCell* cell = FindIndexedGlyph(cache, key)) {
+                MakeMostRecent(cache, cell);
+                cells[i] = cell;
+                continue;
+            }
+        }
+        cells[i] = FindGlyph(cache, reader, codes[i], style);
+    }
+}

@@ -55,6 +55,10 @@ GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& at
 // cache has no cells, or when the glyph could not be uploaded: that cell is then
 // left empty and least recently used, so the next lookup that misses tries again.
 GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
+// FindGlyph for each of count codes in turn, into cells: a line's glyphs in one
+// call, so that the hits, which most glyphs are, cost no call each.
+void FindGlyphs(GlyphCache& cache, GlyphReader& reader, const uint32_t* codes, int32_t count, int32_t style,
+                GlyphCell** cells);
 
 // Releases each cache's atlas texture (removing it from TextureTable) and its
 // cells: the caches are as at module load.

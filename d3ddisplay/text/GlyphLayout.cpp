@@ -47,7 +47,7 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
     GlyphQuad* const quads = run.quads.data();
     if (GlyphCache* cache = renderer.cache) {
         const int32_t style = renderer.style;
-        for (int32_t i = 0; i < count; ++i) cells[i] = FindGlyph(*cache, renderer.reader, codes[i], style);
+        FindGlyphs(*cache, renderer.reader, codes, count, style, cells);
     } else {
         for (int32_t i = 0; i < count; ++i) cells[i] = nullptr;
     }
