@@ -14,7 +14,7 @@ namespace softdx {
 namespace {
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxBltSide = int64_t(1) << 24;  // a blit's destination, in pixels a side
-constexpr uint32_t kRestoredColor = 0xFFFF00FF;  // restored memory holds nothing the caller drew
+constexpr uint32_t kRestoredColor = 0xFFFF00FF;    // restored memory holds nothing the caller drew
 constexpr DWORD kVideo = DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
 
 bool SamePixelFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
