@@ -10,8 +10,6 @@
 //   IMAGE_ARGB1555  colour v -> (v * 31 + 127) / 255; alpha 1 when the PNG's alpha is 128 or more
 // Saving widens the other way (4 bits v -> v * 17, 5 bits v -> v << 3 | v >> 2, alpha bit -> 0 or 255),
 // so a 16-bit Image saved and loaded again in its own format comes back bit for bit.
-//
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
 #ifndef D3DDISPLAY_IMAGEFILE_H
 #define D3DDISPLAY_IMAGEFILE_H
 
