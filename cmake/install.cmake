@@ -11,7 +11,7 @@ endif()
 
 include(CMakePackageConfigHelpers)
 
-install(FILES display/IDisplay.h image/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
+install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
 
 install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
@@ -56,10 +56,10 @@ endforeach()
 
 # The font sheets a host runs with, with the licences of the fonts they come
 # from. The module looks for res/ under the host's working folder first, then
-# here, found from the folder the library lies in (text/SheetFile.cpp).
+# here, found from the folder the library lies in (d3ddisplay/text/SheetFile.cpp).
 install(DIRECTORY res/ DESTINATION ${D3D_RES_INSTALL_DIR})
 file(RELATIVE_PATH D3D_SHEETS_FROM_LIBRARY ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/d3ddisplay/res)
-set_property(SOURCE text/SheetFile.cpp APPEND PROPERTY
+set_property(SOURCE d3ddisplay/text/SheetFile.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS "D3D_SHEETS_FROM_LIBRARY=\"${D3D_SHEETS_FROM_LIBRARY}\"")
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)

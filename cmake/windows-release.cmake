@@ -9,7 +9,7 @@
 # `cmake --build <dir> --target package` packs it as d3ddisplay-<version>-win32.zip
 # (i686) or -win64.zip (x86_64).
 install(TARGETS d3ddisplay ${D3D_HOSTKIT_TARGETS} RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
-install(FILES display/IDisplay.h image/Image.h DESTINATION include/d3ddisplay)  # hostkit installs its own
+install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/Image.h DESTINATION include/d3ddisplay)  # hostkit installs its own
 install(DIRECTORY res/ DESTINATION res)
 if(TARGET d3ddisplay-demo)
   install(TARGETS d3ddisplay-demo RUNTIME DESTINATION .)
