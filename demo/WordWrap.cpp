@@ -75,7 +75,7 @@ std::string Join(const std::vector<Atom>& atoms, size_t from, size_t to) {
 
 std::string WrapWords(IDisplay* display, const char* text, int32_t width, int32_t size, bool markup) {
     std::vector<Atom> atoms = Atoms(text ? text : "", markup);
-    size_t start = 0;  // the first atom of the line being filled
+    size_t start = 0;      // the first atom of the line being filled
     size_t lastBreak = 0;  // where it may end, 0: nowhere yet
     for (size_t i = 0; i < atoms.size(); ++i) {
         if (atoms[i].feed) {
@@ -84,7 +84,8 @@ std::string WrapWords(IDisplay* display, const char* text, int32_t width, int32_
         }
         if (i > start && BreakBefore(atoms, i)) lastBreak = i;
         // A space that overflows is where the line ends: the next word moves on.
-        if (atoms[i].space || lastBreak == 0 || Width(display, Join(atoms, start, i + 1), size, markup) <= width) continue;
+        if (atoms[i].space || lastBreak == 0 || Width(display, Join(atoms, start, i + 1), size, markup) <= width)
+            continue;
         // Atom i overflows: end the line at the last place allowed. A space there becomes the line
         // feed; elsewhere one is put in.
         size_t next = lastBreak;

@@ -62,8 +62,12 @@ public:
     void SetDrawPivot(float x, float y) override { inner->SetDrawPivot(x, y); }
     void SetDrawScale(float x, float y) override { inner->SetDrawScale(x, y); }
     void SetDrawAngle(float d) override { inner->SetDrawAngle(d); }
-    int32_t Reserved21(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { return inner->Reserved21(a, b, c, d); }
-    int32_t Reserved22(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { return inner->Reserved22(a, b, c, d); }
+    int32_t Reserved21(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override {
+        return inner->Reserved21(a, b, c, d);
+    }
+    int32_t Reserved22(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override {
+        return inner->Reserved22(a, b, c, d);
+    }
     bool SetSmoothFilter(bool on) override { return inner->SetSmoothFilter(on); }
     void SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h) override {
         clip = {x, y, w, h};
@@ -124,7 +128,9 @@ public:
     int32_t WrapText(const char* t, int32_t w, int32_t s, int32_t l) override { return inner->WrapText(t, w, s, l); }
     uint32_t GetTextColor(int32_t i) override { return inner->GetTextColor(i); }
     void Reserved44(uint32_t a, uint32_t b, uint32_t c) override { inner->Reserved44(a, b, c); }
-    int32_t Reserved45(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override { return inner->Reserved45(a, b, c, d); }
+    int32_t Reserved45(uint32_t a, uint32_t b, uint32_t c, uint32_t d) override {
+        return inner->Reserved45(a, b, c, d);
+    }
     int32_t Reserved46(uint32_t a, uint32_t b, uint32_t c) override { return inner->Reserved46(a, b, c); }
 };
 
@@ -184,7 +190,7 @@ TEST_P(SceneLayoutTest, EveryPanelIsWholeAndEveryTextStaysInItsPanelUnbroken) {
 
     const SceneLayout layout = LayoutScene(width, height);
     const SceneRect screen{0, 0, width, height};
-    const Box panels[] = {{layout.title, "title"}, {layout.panel, "panel"},   {layout.chat, "chat"},
+    const Box panels[] = {{layout.title, "title"},  {layout.panel, "panel"}, {layout.chat, "chat"},
                           {layout.clipArea, "log"}, {layout.quest, "quest"}, {layout.sizes, "sizes"}};
     for (const Box& panel : panels) EXPECT_TRUE(Contains(screen, panel.rect)) << panel.what << " " << Show(panel.rect);
     auto panelOf = [&](const SceneRect& r) -> const Box* {
@@ -201,7 +207,8 @@ TEST_P(SceneLayoutTest, EveryPanelIsWholeAndEveryTextStaysInItsPanelUnbroken) {
         scene.Draw(&pen, frame, 1.0);
         pen.EndScreen();
         for (const Box& f : pen.frames) EXPECT_TRUE(panelOf(f.rect)) << "a frame at " << Show(f.rect);
-        for (const Box& line : pen.lines) EXPECT_TRUE(panelOf(line.rect)) << '"' << line.what << "\" at " << Show(line.rect);
+        for (const Box& line : pen.lines)
+            EXPECT_TRUE(panelOf(line.rect)) << '"' << line.what << "\" at " << Show(line.rect);
         ASSERT_FALSE(pen.boxes.empty());
         for (const Recorder::TextBox& box : pen.boxes) {
             if (box.rect.height == 0) continue;  // all of it above or below the clip rectangle
