@@ -5,11 +5,16 @@
 // Colours are straight (not premultiplied) alpha, as Image pixels are. Loading
 // converts any PNG (palette, grey, 16-bit, with or without alpha) to the format
 // asked for, rounding each channel to the nearest value the format holds:
-//   IMAGE_ARGB8888  the PNG's 8-bit channels unchanged
+//   IMAGE_ARGB8888  the PNG's 8-bit channels unchanged; 16-bit ones v -> (v * 255 + 32767) / 65535
 //   IMAGE_ARGB4444  each channel v -> (v * 15 + 127) / 255
 //   IMAGE_ARGB1555  colour v -> (v * 31 + 127) / 255; alpha 1 when the PNG's alpha is 128 or more
 // Saving widens the other way (4 bits v -> v * 17, 5 bits v -> v << 3 | v >> 2, alpha bit -> 0 or 255),
 // so a 16-bit Image saved and loaded again in its own format comes back bit for bit.
+//
+// Linux builds read and write PNG with libpng, Windows builds (mingw) with stb_image;
+// both give these pixels, the same results and the same failure texts. Only a file's
+// colour-space chunks (gAMA, iCCP) are read differently: libpng converts a gamma
+// other than sRGB's to sRGB, stb takes the samples as they are.
 #ifndef D3DDISPLAY_IMAGEFILE_H
 #define D3DDISPLAY_IMAGEFILE_H
 

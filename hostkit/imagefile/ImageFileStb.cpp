@@ -1,0 +1,133 @@
+// hostkit/imagefile/ImageFileStb.cpp: PNG through stb_image and stb_image_write, for builds without libpng
+// (the mingw DLL). The same calls, results and failure texts as the libpng reader: the file is checked to be
+// a PNG and its size bounded before any pixel memory is taken, stb decodes it to straight-alpha RGBA, and the
+// formats are converted as ImageFileCommon converts them for both.
+#include <d3ddisplay/ImageFile.h>
+
+#include "ImageFileCommon.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using imagefile::Fail;
+
+struct File {
+    std::FILE* f = nullptr;
+    ~File() {
+        if (f) std::fclose(f);
+    }
+};
+
+// stb's order (R, G, B, A) and the Image's memory order (B, G, R, A) differ by swapping red and blue.
+void SwapRedBlue(uint8_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i) std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+}
+
+struct Sink {
+    std::FILE* f;
+    bool failed = false;
+};
+
+void Write(void* context, void* data, int size) {
+    auto* sink = static_cast<Sink*>(context);
+    if (!sink->failed && std::fwrite(data, 1, size_t(size), sink->f) != size_t(size)) sink->failed = true;
+}
+
+}  // namespace
+
+extern "C" {
+
+Image* LoadImagePng(const char* path, ImageFormat format) {
+    imagefile::ClearError();
+    if (!path) return Fail("no path given"), nullptr;
+    if (!imagefile::KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
+    File file;
+    file.f = std::fopen(path, "rb");
+    if (!file.f) return Fail(std::string("cannot open ") + path + ": " + std::strerror(errno)), nullptr;
+
+    // stb reads other formats too: only a PNG's signature lets it go on.
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t signature[8] = {};
+    if (std::fread(signature, 1, 8, file.f) != 8 || std::memcmp(signature, kSignature, 8) != 0)
+        return Fail(std::string(path) + ": not a readable PNG (no PNG signature)"), nullptr;
+    std::rewind(file.f);
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_file(file.f, &width, &height, &channels))
+        return Fail(std::string(path) + ": not a readable PNG (" + stbi_failure_reason() + ")"), nullptr;
+    if (width <= 0 || height <= 0 || width > kMaxImageFileSide || height > kMaxImageFileSide)
+        return Fail(std::string(path) + ": " + std::to_string(width) + " x " + std::to_string(height) +
+                    " is larger than " + std::to_string(kMaxImageFileSide) + " on a side"),
+               nullptr;
+    Image* image = CreateImage(width, height, format);
+    if (!image) return Fail(std::string(path) + ": out of memory for the image"), nullptr;
+
+    // 16-bit files are read at 16 bits and rounded to 8 here, as libpng rounds them (stb would truncate).
+    const bool wide = stbi_is_16_bit_from_file(file.f) != 0;
+    int readWidth = 0, readHeight = 0;
+    void* decoded = wide ? static_cast<void*>(stbi_load_from_file_16(file.f, &readWidth, &readHeight, &channels, 4))
+                         : static_cast<void*>(stbi_load_from_file(file.f, &readWidth, &readHeight, &channels, 4));
+    if (!decoded || readWidth != width || readHeight != height) {
+        Fail(std::string(path) + ": damaged PNG (" + (decoded ? "its size changed" : stbi_failure_reason()) + ")");
+        stbi_image_free(decoded);
+        DestroyImage(&image);
+        return nullptr;
+    }
+    const size_t count = size_t(width) * size_t(height);
+    auto* rgba = static_cast<uint8_t*>(decoded);
+    if (wide) {
+        const auto* samples = static_cast<const uint16_t*>(decoded);
+        for (size_t i = 0; i < count * 4; ++i) rgba[i] = uint8_t((uint32_t(samples[i]) * 255 + 32767) / 65535);
+    }
+    SwapRedBlue(rgba, count);
+    imagefile::BgraToWords(rgba, count, format, image->pixels());
+    stbi_image_free(decoded);
+    return image;
+}
+
+bool SaveImagePng(const Image* image, const char* path) {
+    imagefile::ClearError();
+    if (!image) return Fail("no image given");
+    if (!path) return Fail("no path given");
+    if (!imagefile::SavableImage(image)) return false;
+
+    const size_t count = size_t(image->width) * size_t(image->height);
+    std::vector<uint8_t> rgba;
+    try {
+        rgba.resize(count * 4);
+    } catch (const std::bad_alloc&) {
+        return Fail(std::string("cannot write ") + path + ": out of memory");
+    }
+    imagefile::WordsToBgra(image->pixels(), count, image->format, rgba.data());
+    SwapRedBlue(rgba.data(), count);
+
+    File file;
+    file.f = std::fopen(path, "wb");
+    if (!file.f) return Fail(std::string("cannot write ") + path + ": " + std::strerror(errno));
+    Sink sink{file.f};
+    bool written =
+        stbi_write_png_to_func(Write, &sink, image->width, image->height, 4, rgba.data(), image->width * 4) != 0;
+    std::string why = !written ? "out of memory" : sink.failed ? std::strerror(errno) : "";
+    written = written && !sink.failed;
+    if (std::fclose(file.f) != 0 && written) why = std::strerror(errno), written = false;
+    file.f = nullptr;
+    if (!written) {
+        std::remove(path);
+        return Fail(std::string("cannot write ") + path + ": " + why);
+    }
+    return true;
+}
+
+}  // extern "C"
