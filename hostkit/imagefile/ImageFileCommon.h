@@ -1,6 +1,7 @@
-// hostkit/imagefile/ImageFileCommon.h: what the two PNG readers and writers share (libpng on Linux, stb
-// where there is no libpng: the mingw build): the failure text, the known formats, and the conversion
-// between 8-bit BGRA bytes (straight alpha) and the Image formats, so both give the same pixels.
+// hostkit/imagefile/ImageFileCommon.h: the codec-free part of the image-file library as the stb build
+// (the mingw DLL) uses it: the failure text, the known formats, and the conversion between 8-bit BGRA bytes
+// (straight alpha) and the Image formats, by the rules ImageFile.h states and the libpng build follows too
+// (the tests hold both builds to one table).
 #pragma once
 
 #include <d3ddisplay/ImageFile.h>
