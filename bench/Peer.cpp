@@ -10,6 +10,10 @@ std::vector<std::unique_ptr<Peer>> AllPeers() {
     p.push_back(MakeRasterPeer());
     p.push_back(MakePixmanPeer());
     p.push_back(MakeSdlPeer());
+#ifdef D3D_BENCH_BLEND2D
+    p.push_back(MakeBlend2DPeer(1));
+    p.push_back(MakeBlend2DPeer(8));
+#endif
     return p;
 }
 

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "raster/ThreadCount.h"
+
 namespace softdx::raster {
 
 namespace {
@@ -115,11 +117,7 @@ int DefaultThreadCount() {
         const long n = std::strtol(e, &end, 10);
         if (end && *end == 0 && n >= 1) return int(std::min<long>(n, kMaxThreads));
     }
-    // Two drawing threads were measured no faster than one through the module (the
-    // caller's own work per draw is not shared), so a machine of two threads or
-    // fewer draws each call at once: the default is never slower than one thread.
-    const int hardware = int(std::thread::hardware_concurrency());
-    return hardware <= 2 ? 1 : std::min(hardware, kMaxDefaultThreads);
+    return DefaultThreadsFor(ProcessCpuBudget());
 }
 
 void SetThreadCount(int n) {

@@ -7,8 +7,8 @@
 namespace softdx::raster {
 
 // Threads that draw, the caller included; 1 means no pool (and no recording).
-// n <= 0 picks the default: SOFTDX_THREADS if set, else the hardware's threads
-// capped at kMaxDefaultThreads (1 on a machine of two threads or fewer).
+// n <= 0 picks the default: SOFTDX_THREADS if set, else the CPUs the process may
+// use, capped at kMaxDefaultThreads (DefaultThreadsFor in ThreadCount.h).
 void SetThreadCount(int n);
 int ThreadCount();
 int DefaultThreadCount();

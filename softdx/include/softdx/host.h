@@ -103,8 +103,9 @@ SOFTDX_API void SetSkipPixels(bool on);
 // threads when anything reads the target or changes what they read (Lock, Blt,
 // Flip, captures, the present callback, loss, release, a Lock of a texture they
 // sample); the pixels are the same for every count. 1 draws each call at once.
-// n <= 0: the default, SOFTDX_THREADS if set, else the hardware's threads capped
-// at 8 (1 where the hardware has two or fewer). Kept across ResetPlatform.
+// n <= 0: the default, SOFTDX_THREADS if set, else the CPUs the process may use
+// (its affinity mask and its cgroup CPU quota in whole CPUs) capped at 8, and 1
+// where that is two or fewer. Kept across ResetPlatform.
 SOFTDX_API void SetThreadCount(int n);
 SOFTDX_API int ThreadCount();
 
