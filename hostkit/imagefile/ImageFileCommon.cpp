@@ -47,6 +47,10 @@ void ClearError() {
     lastError.clear();
 }
 
+void OutOfMemory() {
+    lastError = "out of memory";  // within the string's own small buffer
+}
+
 bool KnownFormat(ImageFormat format) {
     return format == IMAGE_ARGB1555 || format == IMAGE_ARGB4444 || format == IMAGE_ARGB8888;
 }

@@ -15,6 +15,8 @@ namespace imagefile {
 // Sets the text ImageFileError() gives; false, for `return Fail(...)`.
 bool Fail(std::string message);
 void ClearError();
+// The failure text when even a message cannot be made (it takes no memory).
+void OutOfMemory();
 
 bool KnownFormat(ImageFormat format);
 int BytesPerPixel(ImageFormat format);

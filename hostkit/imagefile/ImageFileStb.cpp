@@ -46,12 +46,7 @@ void Write(void* context, void* data, int size) {
     if (!sink->failed && std::fwrite(data, 1, size_t(size), sink->f) != size_t(size)) sink->failed = true;
 }
 
-}  // namespace
-
-extern "C" {
-
-Image* LoadImagePng(const char* path, ImageFormat format) {
-    imagefile::ClearError();
+Image* Load(const char* path, ImageFormat format) {
     if (!path) return Fail("no path given"), nullptr;
     if (!imagefile::KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
     File file;
@@ -97,8 +92,7 @@ Image* LoadImagePng(const char* path, ImageFormat format) {
     return image;
 }
 
-bool SaveImagePng(const Image* image, const char* path) {
-    imagefile::ClearError();
+bool Save(const Image* image, const char* path) {
     if (!image) return Fail("no image given");
     if (!path) return Fail("no path given");
     if (!imagefile::SavableImage(image)) return false;
@@ -128,6 +122,31 @@ bool SaveImagePng(const Image* image, const char* path) {
         return Fail(std::string("cannot write ") + path + ": " + why);
     }
     return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Nothing thrown leaves the library: a message or a path that cannot be made is "out of memory".
+Image* LoadImagePng(const char* path, ImageFormat format) {
+    try {
+        imagefile::ClearError();
+        return Load(path, format);
+    } catch (...) {
+        imagefile::OutOfMemory();
+        return nullptr;
+    }
+}
+
+bool SaveImagePng(const Image* image, const char* path) {
+    try {
+        imagefile::ClearError();
+        return Save(image, path);
+    } catch (...) {
+        imagefile::OutOfMemory();
+        return false;
+    }
 }
 
 }  // extern "C"
