@@ -30,6 +30,10 @@ from demo/assets/ there, and the display its font sheets from res/ (or from besi
                       the display rebuilds them and the frame is drawn all the same
   --smooth            bilinear filtering for scaled and turned pictures (default: nearest texel)
   --threads N         softdx's drawing threads, 1 to 64 (default: its own choice)
+  --capture FILE      write a softdx capture of the frames --capture-frames names to FILE, for
+                      softdx-replay (docs/captures.md)
+  --capture-frames F[,N]  the first frame to capture (2 and up: frame 1 opens the display) and how many
+                      (default: 60,1)
   -h, --help          this text
       --version       the version
 
@@ -87,7 +91,8 @@ int ParseDemoOptions(int argc, char** argv, DemoOptions& o) {
             return 0;
         }
         const bool takesValue = arg == "--frames" || arg == "--out" || arg == "--every" || arg == "--scene" ||
-                                arg == "--mode" || arg == "--desktop" || arg == "--lose-every" || arg == "--threads";
+                                arg == "--mode" || arg == "--desktop" || arg == "--lose-every" || arg == "--threads" ||
+                                arg == "--capture" || arg == "--capture-frames";
         const bool isFlag = arg == "--window" || arg == "--fullscreen" || arg == "--smooth";
         if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
             value = arg.substr(eq + 1);
@@ -132,6 +137,16 @@ int ParseDemoOptions(int argc, char** argv, DemoOptions& o) {
         } else if (arg == "--lose-every") {
             if (!ParseNumber(value, 1, 100000000, o.loseEvery))
                 return UsageError("--lose-every must be a whole number of at least 1, not '" + value + "'");
+        } else if (arg == "--capture") {
+            if (value.empty()) return UsageError("--capture needs a file name");
+            o.capture = value;
+        } else if (arg == "--capture-frames") {
+            const size_t comma = value.find(',');
+            if (!ParseNumber(value.substr(0, comma), 2, 100000000, o.captureFirst) ||
+                (comma != std::string::npos && !ParseNumber(value.substr(comma + 1), 1, 100000000, o.captureCount)))
+                return UsageError(
+                    "--capture-frames must be FIRST or FIRST,COUNT (FIRST 2 and up, COUNT 1 and up), not '" + value +
+                    "'");
         } else if (arg == "--threads") {
             if (!ParseNumber(value, 1, 64, o.threads))
                 return UsageError("--threads must be a whole number from 1 to 64, not '" + value + "'");

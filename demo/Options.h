@@ -15,6 +15,8 @@ struct DemoOptions {
     int loseEvery = 0;
     bool smooth = false;
     int threads = 0;  // 0: softdx's default
+    std::string capture;  // a softdx capture of frames captureFirst.. (captureCount of them), or none
+    int captureFirst = 60, captureCount = 1;
 };
 
 // Reads argv into `options`. Returns -1 when the demo may run, else the exit code (0 after --help or

@@ -192,6 +192,12 @@ int Run(const DemoOptions& options) {
             softdx::LoseSurfaces();
             ++losses;
         }
+        // The capture starts at the next present: the end of the frame before the first one asked for.
+        if (!options.capture.empty() && frame + 2 == options.captureFirst &&
+            !softdx::StartCapture(options.capture.c_str(), options.captureCount)) {
+            failure = "cannot write the capture " + options.capture;
+            break;
+        }
         const auto start = std::chrono::steady_clock::now();
         const HRESULT began = display->BeginScreen();
         if (began != 0) {

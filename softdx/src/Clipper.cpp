@@ -1,6 +1,7 @@
 // softdx/src/Clipper.cpp: DirectDraw clippers. A clipper bound to a host window
 // clips to that window's client area in screen coordinates; softdx's windows do
 // not overlap one another, so the client rectangle is the whole clip list.
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -44,6 +45,7 @@ HRESULT Clipper::Face::GetHWnd(HWND* window) {
 }
 
 HRESULT Clipper::Face::SetHWnd(DWORD flags, HWND window) {
+    if (capture::g_capturing) capture::SetHWnd(self, flags, window);
     Call call("IDirectDrawClipper::SetHWnd", "clipper");
     call.Arg("flags", flags).Arg("window", double(reinterpret_cast<uintptr_t>(window)));
     return call.Run([&] {

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Capture.h"
+#include "CaptureFormat.h"
 #include "Internal.h"
 #include "raster/ThreadPool.h"
 
@@ -293,6 +295,7 @@ HRESULT Device::Face::GetCaps(LPD3DDEVICEDESC halDesc, LPD3DDEVICEDESC helDesc) 
 }
 
 HRESULT Device::Face::AddViewport(LPDIRECT3DVIEWPORT3 iface) {
+    if (capture::g_capturing) capture::ViewportLink(uint8_t(capfmt::Op::AddViewport), self, Viewport::From(iface));
     return Call("IDirect3DDevice3::AddViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device) return DDERR_INVALIDPARAMS;
@@ -304,6 +307,7 @@ HRESULT Device::Face::AddViewport(LPDIRECT3DVIEWPORT3 iface) {
 }
 
 HRESULT Device::Face::DeleteViewport(LPDIRECT3DVIEWPORT3 iface) {
+    if (capture::g_capturing) capture::ViewportLink(uint8_t(capfmt::Op::DeleteViewport), self, Viewport::From(iface));
     return Call("IDirect3DDevice3::DeleteViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device != self) return DDERR_INVALIDPARAMS;
@@ -325,6 +329,7 @@ HRESULT Device::Face::EnumTextureFormats(LPD3DENUMPIXELFORMATSCALLBACK callback,
 }
 
 HRESULT Device::Face::BeginScene() {
+    if (capture::g_capturing) capture::Scene(self, true);
     return Call("IDirect3DDevice3::BeginScene", "device", self).Run([&] {
         if (self->inScene) return D3DERR_SCENE_IN_SCENE;
         self->inScene = true;
@@ -333,6 +338,7 @@ HRESULT Device::Face::BeginScene() {
 }
 
 HRESULT Device::Face::EndScene() {
+    if (capture::g_capturing) capture::Scene(self, false);
     return Call("IDirect3DDevice3::EndScene", "device", self).Run([&] {
         if (!self->inScene) return D3DERR_SCENE_NOT_IN_SCENE;
         self->inScene = false;
@@ -352,6 +358,7 @@ HRESULT Device::Face::GetDirect3D(LPDIRECT3D3* d3d) {
 }
 
 HRESULT Device::Face::SetCurrentViewport(LPDIRECT3DVIEWPORT3 iface) {
+    if (capture::g_capturing) capture::ViewportLink(uint8_t(capfmt::Op::CurrentViewport), self, Viewport::From(iface));
     return Call("IDirect3DDevice3::SetCurrentViewport", "device", self).Run([&] {
         Viewport* v = Viewport::From(iface);
         if (!v || v->device != self) return DDERR_INVALIDPARAMS;  // it must be added first
@@ -393,6 +400,7 @@ HRESULT Device::Face::GetRenderState(D3DRENDERSTATETYPE state, LPDWORD value) {
 }
 
 HRESULT Device::Face::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
+    if (capture::g_capturing) capture::DeviceState(self, uint8_t(capfmt::Op::RenderState), state, value, 0);
     return Call("IDirect3DDevice3::SetRenderState", "device", self).Arg("state", state).Arg("value", value).Run([&] {
         if (state <= 0 || state >= kRenderStates) return DDERR_INVALIDPARAMS;
         Device& d = *self;
@@ -432,6 +440,7 @@ HRESULT Device::Face::GetLightState(D3DLIGHTSTATETYPE state, LPDWORD value) {
 }
 
 HRESULT Device::Face::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
+    if (capture::g_capturing) capture::DeviceState(self, uint8_t(capfmt::Op::LightState), state, value, 0);
     return Call("IDirect3DDevice3::SetLightState", "device", self).Arg("state", state).Arg("value", value).Run([&] {
         if (state <= 0 || state >= kLightStates) return DDERR_INVALIDPARAMS;
         self->light[state] = value;  // transformed, lit vertices never read them
@@ -441,6 +450,7 @@ HRESULT Device::Face::SetLightState(D3DLIGHTSTATETYPE state, DWORD value) {
 
 HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, LPVOID vertices, DWORD count,
                                     DWORD flags) {
+    if (capture::g_capturing) capture::Draw(self, type, vertexFormat, vertices, count, flags);
     Call call("IDirect3DDevice3::DrawPrimitive", "device", self);
     call.Arg("type", type).Arg("fvf", vertexFormat).Arg("count", count).Arg("flags", flags);
     return call.Run([&] {
@@ -480,6 +490,7 @@ HRESULT Device::Face::GetTexture(DWORD stage, LPDIRECT3DTEXTURE2* texture) {
 }
 
 HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
+    if (capture::g_capturing) capture::Texture(self, stage, Surface::From(iface));
     Call call("IDirect3DDevice3::SetTexture", "device", self);
     call.Arg("stage", stage).Arg("texture", iface ? 1 : 0);
     return call.Run([&] {
@@ -503,6 +514,7 @@ HRESULT Device::Face::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE
 }
 
 HRESULT Device::Face::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE state, DWORD value) {
+    if (capture::g_capturing) capture::DeviceState(self, uint8_t(capfmt::Op::StageState), stage, state, value);
     Call call("IDirect3DDevice3::SetTextureStageState", "device", self);
     call.Arg("stage", stage).Arg("state", state).Arg("value", value);
     return call.Run([&] {

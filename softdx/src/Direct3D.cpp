@@ -1,6 +1,7 @@
 // softdx/src/Direct3D.cpp: the IDirect3D3 face of the DirectDraw object, which
 // makes devices on 3D surfaces and viewports. It shares the object's reference
 // count with IDirectDraw and IDirectDraw4.
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -37,7 +38,9 @@ HRESULT DirectDraw::Face3D::CreateDevice(REFCLSID type, LPDIRECTDRAWSURFACE4 tar
         if (surface->View().format == raster::Format::P8) return DDERR_INVALIDPIXELFORMAT;
         // The hardware renders only into video memory.
         if (hardware && !surface->video) return D3DERR_SURFACENOTINVIDMEM;
-        *device = &(new Device(surface, hardware))->face;
+        auto* made = new Device(surface, hardware);
+        *device = &made->face;
+        if (capture::g_capturing) capture::DeviceCreated(made);
         return D3D_OK;
     });
 }
@@ -46,7 +49,9 @@ HRESULT DirectDraw::Face3D::CreateViewport(LPDIRECT3DVIEWPORT3* viewport, LPUNKN
     if (viewport) *viewport = nullptr;
     return Call("IDirect3D3::CreateViewport", "d3d").Run([&] {
         if (!viewport || outer) return DDERR_INVALIDPARAMS;
-        *viewport = &(new Viewport)->face;
+        auto* made = new Viewport;
+        *viewport = &made->face;
+        if (capture::g_capturing) capture::ViewportCreated(made);
         return D3D_OK;
     });
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -64,7 +65,9 @@ HRESULT DirectDraw::Face4::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipp
     if (clipper) *clipper = nullptr;
     return Call("IDirectDraw4::CreateClipper", "ddraw4").Arg("flags", flags).Run([&] {
         if (!clipper || outer || flags) return DDERR_INVALIDPARAMS;
-        *clipper = &(new Clipper)->face;
+        auto* made = new Clipper;
+        *clipper = &made->face;
+        if (capture::g_capturing) capture::ClipperCreated(made);
         return DD_OK;
     });
 }
@@ -91,6 +94,7 @@ HRESULT DirectDraw::Face4::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURF
         Surface* created = nullptr;
         HRESULT hr = Surface::Create(self, *desc, &created);
         if (SUCCEEDED(hr)) *surface = &created->face;
+        if (SUCCEEDED(hr) && capture::g_capturing) capture::SurfaceCreated(created);
         return hr;
     });
 }
@@ -114,6 +118,7 @@ HRESULT DirectDraw::Face4::GetDisplayMode(LPDDSURFACEDESC2 desc) {
 }
 
 HRESULT DirectDraw::Face4::RestoreAllSurfaces() {
+    if (capture::g_capturing) capture::RestoreAll(self);
     return Call("IDirectDraw4::RestoreAllSurfaces", "ddraw4").Run([&] {
         const std::vector<Surface*> surfaces(self->surfaces.begin(), self->surfaces.end());  // creation order
         for (Surface* surface : surfaces) surface->Restore();
@@ -122,6 +127,7 @@ HRESULT DirectDraw::Face4::RestoreAllSurfaces() {
 }
 
 HRESULT DirectDraw::Face4::SetCooperativeLevel(HWND window, DWORD flags) {
+    if (softdx::capture::g_capturing) capture::CooperativeLevel(self, window, flags);
     Call call("IDirectDraw4::SetCooperativeLevel", "ddraw4");
     call.Arg("window", double(reinterpret_cast<uintptr_t>(window))).Arg("flags", flags);
     return call.Run([&] {
@@ -162,7 +168,9 @@ extern "C" SOFTDX_API HRESULT DirectDrawCreate(GUID* driver, LPDIRECTDRAW* direc
     return call.Run([&] {
         // Only the default display driver exists.
         if (!directDraw || driver || outer) return DDERR_INVALIDPARAMS;
-        *directDraw = &(new softdx::DirectDraw)->dd1;
+        auto* made = new softdx::DirectDraw;
+        *directDraw = &made->dd1;
+        if (softdx::capture::g_capturing) softdx::capture::DirectDrawCreated(made);
         return DD_OK;
     });
 }

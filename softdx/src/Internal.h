@@ -97,8 +97,12 @@ public:
     // A call on an object the platform already destroyed under its holders:
     // the real platform crashes there, softdx aborts with what happened.
     Call(const char* method, const char* object, const Object* self);
+    // `name` must outlive the call: a literal.
     Call& Arg(const char* name, double value) {
-        if (record_) args_.emplace_back(name, value);
+        if (record_ && argc_ < kMaxArgs) {
+            argNames_[argc_] = name;
+            argValues_[argc_++] = value;
+        }
         return *this;
     }
     Call& Rect(const char* prefix, const RECT* rect);
@@ -118,7 +122,12 @@ private:
     bool record_ = false;
     bool faulted_ = false;
     HRESULT fault_ = 0;
-    std::vector<std::pair<std::string, double>> args_;  // untouched unless tracing
+    // Untouched unless recording: plain arrays, so that a call costs nothing here
+    // when neither a trace nor a capture runs.
+    static constexpr int kMaxArgs = 32;
+    int argc_ = 0;
+    const char* argNames_[kMaxArgs];
+    double argValues_[kMaxArgs];
 };
 
 // ---- objects -------------------------------------------------------------------

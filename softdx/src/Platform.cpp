@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "Capture.h"
 #include "Internal.h"
 #include "raster/FastPath.h"
 #include "raster/ThreadPool.h"
@@ -77,6 +78,11 @@ Machine& M() {
     if (!machine->desktop) {  // first use without ResetPlatform: the default machine
         machine->desktop = Buffer::Make(machine->mode.width, machine->mode.height, raster::Format::X8R8G8B8);
         raster::Fill(machine->desktop->View(), {0, 0, machine->mode.width, machine->mode.height}, kDesktopColor);
+        static bool environmentRead = false;
+        if (!environmentRead) {
+            environmentRead = true;
+            ArmCaptureFromEnvironment();
+        }
     }
     return *machine;
 }
@@ -141,6 +147,7 @@ raster::Format DisplayFormat() {
 
 void ResetPlatform(const DisplayMode& mode) {
     Machine& m = M();
+    if (capture::g_capturing) capture::Stop();  // the objects it describes are gone
     DiscardAll();
     raster::SetSkipPixels(false);
     FreeAll(m);  // pointers the caller still holds are dead now, as after a reboot
@@ -206,6 +213,7 @@ void SetPresentCallback(std::function<void(const Frame& screen)> callback) {
 }
 
 void LoseSurfaces() {
+    if (capture::g_capturing) capture::Lost();
     for (DirectDraw* ddraw : M().ddraws)
         for (Surface* surface : ddraw->surfaces) surface->Lose();
 }
@@ -221,6 +229,7 @@ HWND CreateHostWindow(int screenX, int screenY, int clientWidth, int clientHeigh
     uintptr_t id = nextWindow++;
     M().windows[id] = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
     FillDesktop(screenX, screenY, clientWidth, clientHeight, kWindowColor);
+    if (capture::g_capturing) capture::WindowChanged(reinterpret_cast<HWND>(id));
     return reinterpret_cast<HWND>(id);
 }
 
@@ -228,6 +237,7 @@ void MoveHostWindow(HWND window, int screenX, int screenY, int clientWidth, int 
     auto it = M().windows.find(reinterpret_cast<uintptr_t>(window));
     if (it == M().windows.end() || !PossibleWindow(screenX, screenY, clientWidth, clientHeight)) return;
     it->second = {screenX, screenY, clientWidth < 0 ? 0 : clientWidth, clientHeight < 0 ? 0 : clientHeight};
+    if (capture::g_capturing) capture::WindowChanged(window);
 }
 
 void DestroyHostWindow(HWND window) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -279,6 +280,7 @@ HRESULT Surface::Face::AddAttachedSurface(LPDIRECTDRAWSURFACE4 attached) {
 }
 
 HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) {
+    if (capture::g_capturing) capture::Blt(self, destRect, From(source), sourceRect, flags);
     Call call("IDirectDrawSurface4::Blt", self->Kind(), self);
     call.Rect("dest", destRect).Arg("source", source ? 1 : 0).Rect("src", sourceRect).Arg("flags", flags);
     return call.Run([&] {
@@ -315,12 +317,16 @@ HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT 
             }
             raster::BlitOnThreads(self->View(), ToRaster(d), from, fromRect, clip);
         }
-        if (self->role == Role::Desktop || self->role == Role::Front) Presented();
+        if (self->role == Role::Desktop || self->role == Role::Front) {
+            Presented();
+            if (capture::g_capturing || capture::g_pending) capture::Presented(self);
+        }
         return DD_OK;
     });
 }
 
 HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
+    if (capture::g_capturing) capture::Flip(self, From(target), flags);
     Call call("IDirectDrawSurface4::Flip", self->Kind(), self);
     call.Arg("target", target ? 1 : 0).Arg("flags", flags);
     return call.Run([&] {
@@ -334,6 +340,7 @@ HRESULT Surface::Face::Flip(LPDIRECTDRAWSURFACE4 target, DWORD flags) {
         back->Settle();
         std::swap(self->buffer, back->buffer);
         Presented();
+        if (capture::g_capturing || capture::g_pending) capture::Presented(self);
         return DD_OK;
     });
 }
@@ -422,6 +429,7 @@ HRESULT Surface::Face::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HAN
 }
 
 HRESULT Surface::Face::Restore() {
+    if (capture::g_capturing) capture::Restore(self);
     return Call("IDirectDrawSurface4::Restore", self->Kind(), self).Run([&] {
         self->Restore();
         return DD_OK;
@@ -429,6 +437,7 @@ HRESULT Surface::Face::Restore() {
 }
 
 HRESULT Surface::Face::SetClipper(LPDIRECTDRAWCLIPPER iface) {
+    if (capture::g_capturing) capture::SetClipper(self, Clipper::From(iface));
     Call call("IDirectDrawSurface4::SetClipper", self->Kind(), self);
     call.Arg("clipper", iface ? 1 : 0);
     return call.Run([&] {
@@ -443,6 +452,7 @@ HRESULT Surface::Face::SetClipper(LPDIRECTDRAWCLIPPER iface) {
 }
 
 HRESULT Surface::Face::Unlock(LPRECT rect) {
+    if (capture::g_capturing) capture::Unlock(self);
     Call call("IDirectDrawSurface4::Unlock", self->Kind(), self);
     call.Rect("rect", rect);
     return call.Run([&] {

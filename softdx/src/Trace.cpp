@@ -3,11 +3,15 @@
 // its named arguments and result. Both cost nothing when unused: no faults and no
 // trace is the state of a benchmark. A call on an object the platform destroyed
 // under its holders aborts, where the real platform would crash.
+#include <array>
 #include <cmath>
+#include <map>
+#include <string_view>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 
+#include "Capture.h"
 #include "Internal.h"
 
 namespace softdx {
@@ -16,7 +20,7 @@ bool g_gateArmed = false;
 
 void UpdateGate() {
     const Machine& m = M();
-    g_gateArmed = m.tracing || !m.faults.empty();
+    g_gateArmed = m.tracing || !m.faults.empty() || capture::g_capturing || capture::g_pending;
 }
 
 void Call::Open() {
@@ -36,7 +40,8 @@ void Call::Open() {
         }
         UpdateGate();
     }
-    record_ = m.tracing;
+    if (capture::g_pending) capture::Begin();
+    record_ = m.tracing || capture::g_capturing || capture::g_pending;
 }
 
 void Call::Abandon(const char* method, const char* why) {
@@ -47,21 +52,34 @@ void Call::Abandon(const char* method, const char* why) {
 
 Call& Call::Rect(const char* prefix, const RECT* rect) {
     if (!record_ || !rect) return *this;
-    std::string p = prefix;
-    Arg((p + ".left").c_str(), rect->left);
-    Arg((p + ".top").c_str(), rect->top);
-    Arg((p + ".right").c_str(), rect->right);
-    Arg((p + ".bottom").c_str(), rect->bottom);
+    // The field names live as long as the process, as Arg needs; a prefix is
+    // one of a handful of literals, so the table stays small.
+    static std::map<std::string, std::array<std::string, 4>, std::less<>> names;
+    auto it = names.find(std::string_view(prefix));
+    if (it == names.end()) {
+        const std::string p = prefix;
+        it = names.emplace(p, std::array<std::string, 4>{p + ".left", p + ".top", p + ".right", p + ".bottom"}).first;
+    }
+    const auto& n = it->second;
+    Arg(n[0].c_str(), rect->left);
+    Arg(n[1].c_str(), rect->top);
+    Arg(n[2].c_str(), rect->right);
+    Arg(n[3].c_str(), rect->bottom);
     return *this;
 }
 
 void Call::Finish(HRESULT result) {
-    TraceCall entry;
-    entry.method = method_;
-    entry.object = object_;
-    entry.args = std::move(args_);
-    entry.result = result;
-    M().trace.push_back(std::move(entry));
+    if (capture::g_capturing) capture::Call(method_, object_, argNames_, argValues_, argc_, result);
+    if (M().tracing) {
+        TraceCall entry;
+        entry.method = method_;
+        entry.object = object_;
+        entry.args.reserve(size_t(argc_));
+        for (int i = 0; i < argc_; ++i) entry.args.emplace_back(argNames_[i], argValues_[i]);
+        entry.result = result;
+        M().trace.push_back(std::move(entry));
+    }
+    capture::AfterCall(result);
 }
 
 double TraceCall::arg(std::string_view name) const {

@@ -3,6 +3,7 @@
 // clipped to the viewport. softdx has no depth or stencil buffers.
 #include <algorithm>
 
+#include "Capture.h"
 #include "Internal.h"
 #include "raster/ThreadPool.h"
 
@@ -46,6 +47,7 @@ HRESULT Viewport::Face::GetViewport2(LPD3DVIEWPORT2 data) {
 }
 
 HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
+    if (capture::g_capturing && data) capture::SetViewport(self, *data);
     Call call("IDirect3DViewport3::SetViewport2", "viewport");
     if (data) {
         call.Arg("dwSize", data->dwSize).Arg("dwX", data->dwX).Arg("dwY", data->dwY);
@@ -70,6 +72,7 @@ HRESULT Viewport::Face::SetViewport2(LPD3DVIEWPORT2 data) {
 }
 
 HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOLOR color, D3DVALUE z, DWORD stencil) {
+    if (capture::g_capturing) capture::Clear(self, count, rects, flags, color, z, stencil);
     Call call("IDirect3DViewport3::Clear2", "viewport", self->device);  // it clears into the device's target
     call.Arg("count", count);
     if (rects && count) call.Arg("x1", rects->x1).Arg("y1", rects->y1).Arg("x2", rects->x2).Arg("y2", rects->y2);

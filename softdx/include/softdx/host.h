@@ -109,4 +109,17 @@ SOFTDX_API void SetSkipPixels(bool on);
 SOFTDX_API void SetThreadCount(int n);
 SOFTDX_API int ThreadCount();
 
+// ---- captures ---------------------------------------------------------------------
+// From the next present on (a Blt to the primary or a Flip), writes the next
+// `frames` frames to `path`: every call with its arguments and result, and what
+// softdx-replay needs to draw them again on a fresh machine (the objects alive
+// at the start, states, vertices, and the pixels each draw reads). False when a
+// capture is already running, `frames` < 1 or the file cannot be made. The same
+// from the environment, for hosts that cannot be changed:
+// SOFTDX_CAPTURE=path SOFTDX_CAPTURE_FRAMES=first[,count] (frames count from 1
+// at the process's first call, each ending at a present; default 1,1).
+// docs/captures.md shows how to find a drawing fault with one.
+SOFTDX_API bool StartCapture(const char* path, int frames);
+SOFTDX_API void StopCapture();  // ends a capture early; its file is then incomplete
+
 }  // namespace softdx
