@@ -221,7 +221,9 @@ void Store(Surface* surface) {
     out.U32(Id(surface));
     out.U64(hash);
     Chunk(capfmt::kPixels, out);
-    s.clean.insert(surface);
+    // The caller writes its own memory whenever it likes, with no Unlock to say
+    // so: such a surface is read again at every use.
+    if (b.owned) s.clean.insert(surface);
 }
 
 Writer& Operation(Op op) {

@@ -21,8 +21,7 @@
 namespace softdx {
 
 namespace {
-constexpr HRESULT kNoCurrentViewport = MAKE_DDHRESULT(775);  // D3DERR_NOCURRENTVIEWPORT
-constexpr DWORD kBlendTextureAlpha = 13;                     // D3DTOP_BLENDTEXTUREALPHA
+constexpr DWORD kBlendTextureAlpha = 13;  // D3DTOP_BLENDTEXTUREALPHA
 constexpr DWORD kSoftwareMaxTexture = 2048;
 
 void DefaultStates(DWORD* render, DWORD* light, DWORD (*stage)[kStageStates]) {
@@ -203,12 +202,13 @@ void Device::ApplyTextureMapBlend(DWORD blend) {
     }
 }
 
-// Legacy MODULATE takes alpha from the texture only when it has some; otherwise
-// from the vertex.
+// Legacy MODULATE takes alpha from the vertex when the bound texture has none;
+// otherwise, no texture bound included, from the texture (which with nothing to
+// sample reads the vertex too).
 void Device::LegacyAlphaFixup() {
     if (!legacyBlend || render[D3DRENDERSTATE_TEXTUREMAPBLEND] != D3DTBLEND_MODULATE) return;
     const Surface* tex = textures[0];
-    bool alpha = tex && (tex->pixelFormat.dwFlags & DDPF_ALPHAPIXELS) && tex->pixelFormat.dwRGBAlphaBitMask;
+    bool alpha = !tex || ((tex->pixelFormat.dwFlags & DDPF_ALPHAPIXELS) && tex->pixelFormat.dwRGBAlphaBitMask);
     stage[0][D3DTSS_ALPHAOP] = alpha ? D3DTOP_SELECTARG1 : D3DTOP_SELECTARG2;
 }
 
@@ -370,11 +370,12 @@ HRESULT Device::Face::SetCurrentViewport(LPDIRECT3DVIEWPORT3 iface) {
     });
 }
 
+// With no current viewport the answer is D3DERR_NOCURRENTVIEWPORT, out pointer or
+// not, and the out pointer is left as it was.
 HRESULT Device::Face::GetCurrentViewport(LPDIRECT3DVIEWPORT3* viewport) {
-    if (viewport) *viewport = nullptr;
     return Call("IDirect3DDevice3::GetCurrentViewport", "device", self).Run([&] {
-        if (!viewport) return DDERR_INVALIDPARAMS;
-        if (!self->current) return kNoCurrentViewport;
+        if (!self->current) return D3DERR_NOCURRENTVIEWPORT;
+        if (!viewport) return DDERR_INVALIDPARAMS;  // the real platform crashes
         self->current->Ref();
         *viewport = &self->current->face;
         return D3D_OK;

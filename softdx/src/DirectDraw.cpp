@@ -72,8 +72,9 @@ HRESULT DirectDraw::Face4::CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipp
     });
 }
 
+// A refused surface leaves *surface as it was, and the cooperative level is
+// checked before anything else, as on the real platform.
 HRESULT DirectDraw::Face4::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE4* surface, IUnknown* outer) {
-    if (surface) *surface = nullptr;
     Call call("IDirectDraw4::CreateSurface", "ddraw4");
     if (desc) {
         call.Arg("dwSize", desc->dwSize).Arg("dwFlags", desc->dwFlags);
@@ -89,8 +90,8 @@ HRESULT DirectDraw::Face4::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURF
         }
     }
     return call.Run([&] {
-        if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
         if (!self->level) return DDERR_NOCOOPERATIVELEVELSET;
+        if (!desc || !surface || outer || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
         Surface* created = nullptr;
         HRESULT hr = Surface::Create(self, *desc, &created);
         if (SUCCEEDED(hr)) *surface = &created->face;

@@ -30,13 +30,16 @@ class Viewport;
 
 // ---- pixel memory --------------------------------------------------------------
 // Rows are padded past width x bytes per pixel, so a caller that ignores lPitch
-// shears the picture instead of getting lucky.
+// shears the picture instead of getting lucky. A surface made over the caller's
+// memory (DDSD_LPSURFACE) has the caller's pitch and leaves the memory to them.
 struct Buffer {
     int width = 0, height = 0, pitch = 0;
     raster::Format format = raster::Format::X8R8G8B8;
-    uint8_t* bits = nullptr;  // 64-byte aligned
+    uint8_t* bits = nullptr;  // 64-byte aligned when softdx's own
+    bool owned = true;
 
     static std::shared_ptr<Buffer> Make(int width, int height, raster::Format format);  // null: no memory
+    static std::shared_ptr<Buffer> Wrap(void* bits, int pitch, int width, int height, raster::Format format);
     static int PitchFor(int width, raster::Format format);
     ~Buffer();
     raster::SurfaceView View() const { return {bits, pitch, width, height, format}; }

@@ -106,8 +106,19 @@ std::shared_ptr<Buffer> Buffer::Make(int width, int height, raster::Format forma
     return buffer;
 }
 
+std::shared_ptr<Buffer> Buffer::Wrap(void* bits, int pitch, int width, int height, raster::Format format) {
+    auto buffer = std::make_shared<Buffer>();
+    buffer->width = width;
+    buffer->height = height;
+    buffer->format = format;
+    buffer->pitch = pitch;
+    buffer->bits = static_cast<uint8_t*>(bits);
+    buffer->owned = false;
+    return buffer;
+}
+
 Buffer::~Buffer() {
-    if (bits) ::operator delete(bits, std::align_val_t(64));
+    if (bits && owned) ::operator delete(bits, std::align_val_t(64));
 }
 
 // ---- objects -------------------------------------------------------------------

@@ -134,6 +134,9 @@ HRESULT Surface::QueryInterface(REFIID riid, void** object) {
     if (riid == IID_IUnknown || riid == IID_IDirectDrawSurface4) *object = static_cast<IDirectDrawSurface4*>(&face);
     else if (riid == IID_IDirect3DTexture2)  // any surface answers; drawing treats a non-texture as none
         *object = static_cast<IDirect3DTexture2*>(&texture);
+    else if (riid == IID_IDirectDraw || riid == IID_IDirectDraw4 || riid == IID_IDirect3D3 ||
+             riid == IID_IDirect3DDevice3 || riid == IID_IDirect3DViewport3 || riid == IID_IDirectDrawClipper)
+        return E_INVALIDARG;  // as the real platform answers for the other DirectDraw and Direct3D interfaces
     else return E_NOINTERFACE;
     Ref();
     return S_OK;
@@ -175,8 +178,10 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
     const raster::Format display = DisplayFormat();
 
     if (asked & DDSCAPS_PRIMARYSURFACE) {
-        if (flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT)) return DDERR_INVALIDPARAMS;
-        if (asked & (DDSCAPS_TEXTURE | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY | DDSCAPS_BACKBUFFER))
+        if (flags & (DDSD_WIDTH | DDSD_HEIGHT | DDSD_PIXELFORMAT | DDSD_LPSURFACE)) return DDERR_INVALIDPARAMS;
+        // The platform makes a chain's front and back buffers itself; asking for either is refused.
+        if (asked & (DDSCAPS_TEXTURE | DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY | DDSCAPS_BACKBUFFER |
+                     DDSCAPS_FRONTBUFFER))
             return DDERR_INVALIDCAPS;
         if (dd->primary) return DDERR_PRIMARYSURFACEALREADYEXISTS;
         const DWORD keep = asked & DDSCAPS_3DDEVICE;
@@ -184,14 +189,15 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
             if ((asked & DDSCAPS_COMPLEX) || (flags & DDSD_BACKBUFFERCOUNT)) return DDERR_INVALIDCAPS;
             auto* s = new Surface(dd, Role::Desktop);
             s->buffer = M().desktop;
-            s->caps = DDSCAPS_PRIMARYSURFACE | kVideo | keep;
+            s->caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VISIBLE | kVideo | keep;
             s->pixelFormat = raster::PixelFormatOf(display);
             s->video = true;
             dd->primary = s;
             *out = s;
             return DD_OK;
         }
-        if (!(asked & DDSCAPS_COMPLEX) || !(flags & DDSD_BACKBUFFERCOUNT)) return DDERR_INVALIDCAPS;
+        if (!(asked & DDSCAPS_COMPLEX) || !(flags & DDSD_BACKBUFFERCOUNT) || desc.dwBackBufferCount == 0)
+            return DDERR_INVALIDCAPS;
         if (desc.dwBackBufferCount != 1) return DDERR_INVALIDPARAMS;  // softdx chains hold one back buffer
         if (!dd->Exclusive()) return DDERR_NOEXCLUSIVEMODE;
         auto front = Buffer::Make(M().mode.width, M().mode.height, display);
@@ -201,7 +207,8 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
         auto* b = new Surface(dd, Role::Back);
         f->buffer = std::move(front);
         b->buffer = std::move(back);
-        f->caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER | kVideo | keep;
+        f->caps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_VISIBLE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_FRONTBUFFER |
+                  kVideo | keep;
         b->caps = DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | kVideo | keep;
         f->pixelFormat = b->pixelFormat = raster::PixelFormatOf(display);
         f->video = b->video = true;
@@ -220,6 +227,11 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
     const bool isTexture = asked & DDSCAPS_TEXTURE;
     const bool managed = asked2 & DDSCAPS2_TEXTUREMANAGE;
     if (managed && (!isTexture || (asked & (DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)))) return DDERR_INVALIDCAPS;
+    // The caller's memory is system memory that the caller owns: not for video
+    // memory, nor for the runtime to manage.
+    const bool userMemory = flags & DDSD_LPSURFACE;
+    if (userMemory && ((asked & DDSCAPS_VIDEOMEMORY) || managed)) return DDERR_INVALIDCAPS;
+    if (userMemory && (!desc.lpSurface || !(flags & DDSD_PITCH))) return DDERR_INVALIDPARAMS;
 
     raster::Format format = display;
     DDPIXELFORMAT pf = raster::PixelFormatOf(display);
@@ -237,15 +249,26 @@ HRESULT Surface::Create(DirectDraw* dd, const DDSURFACEDESC2& desc, Surface** ou
         }
     }
 
+    if (userMemory) {
+        // Whole rows of whole DWORDs; and the surface's last row must be within
+        // reach of the int offsets the rasterizer computes.
+        const int64_t row = int64_t(desc.dwWidth) * raster::BytesPerPixel(format);
+        if (desc.lPitch < row || desc.lPitch % 4 != 0 || reinterpret_cast<uintptr_t>(desc.lpSurface) % 4 != 0 ||
+            int64_t(desc.lPitch) * desc.dwHeight > INT32_MAX)
+            return DDERR_INVALIDPARAMS;
+    }
+
     bool video;
-    if (managed || (asked & DDSCAPS_SYSTEMMEMORY))
+    if (userMemory || managed || (asked & DDSCAPS_SYSTEMMEMORY))
         video = false;  // a managed texture lives in system memory and is uploaded by the runtime
     else if (asked & DDSCAPS_VIDEOMEMORY) {
         if (!M().adapter.videoMemory) return DDERR_OUTOFVIDEOMEMORY;
         video = true;
     } else video = M().adapter.videoMemory;
 
-    auto buffer = Buffer::Make(int(desc.dwWidth), int(desc.dwHeight), format);
+    auto buffer = userMemory
+                      ? Buffer::Wrap(desc.lpSurface, int(desc.lPitch), int(desc.dwWidth), int(desc.dwHeight), format)
+                      : Buffer::Make(int(desc.dwWidth), int(desc.dwHeight), format);
     if (!buffer) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
     auto* s = new Surface(dd, isTexture ? Role::Texture : Role::Offscreen);
     s->buffer = std::move(buffer);
@@ -413,17 +436,23 @@ HRESULT Surface::Face::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HAN
     if (desc) call.Arg("dwSize", desc->dwSize);
     call.Arg("flags", flags);
     return call.Run([&] {
-        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2) || event) return DDERR_INVALIDPARAMS;
+        if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+        desc->lpSurface = nullptr;  // what a failed Lock leaves
+        if (event) return DDERR_INVALIDPARAMS;
         if (self->lost) return DDERR_SURFACELOST;
         if (self->locked) return DDERR_SURFACEBUSY;
-        RECT r = rect ? *rect : RECT{0, 0, self->Width(), self->Height()};
-        if (!Inside(r, self->Width(), self->Height())) return DDERR_INVALIDRECT;
-        self->Settle();  // the caller sees (and may change) what was drawn so far
+        const int width = self->Width(), height = self->Height();
+        RECT r = rect ? *rect : RECT{0, 0, width, height};
+        if (r.left < 0 || r.top < 0 || r.left > r.right || r.top > r.bottom || r.right > width || r.bottom > height)
+            return DDERR_INVALIDPARAMS;
+        const bool empty = r.left == r.right || r.top == r.bottom;
+        if (!empty) self->Settle();  // the caller sees (and may change) what was drawn so far
         self->FillDesc(desc);
-        desc->dwFlags |= DDSD_LPSURFACE;
         const Buffer& b = *self->buffer;
         desc->lpSurface = b.bits + ptrdiff_t(r.top) * b.pitch + ptrdiff_t(r.left) * raster::BytesPerPixel(b.format);
-        self->locked = true;
+        // An empty rectangle succeeds and locks nothing: the next Unlock finds
+        // the surface not locked.
+        self->locked = !empty;
         return DD_OK;
     });
 }

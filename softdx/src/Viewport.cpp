@@ -9,10 +9,6 @@
 
 namespace softdx {
 
-namespace {
-constexpr HRESULT kZBufferNotPresent = MAKE_DDHRESULT(2070);  // D3DERR_ZBUFFER_NOTPRESENT
-}
-
 Viewport* Viewport::From(IDirect3DViewport3* iface) {
     auto* face = dynamic_cast<Face*>(iface);
     return face && IsLive(face->self) ? face->self : nullptr;
@@ -78,12 +74,12 @@ HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOL
     if (rects && count) call.Arg("x1", rects->x1).Arg("y1", rects->y1).Arg("x2", rects->x2).Arg("y2", rects->y2);
     call.Arg("flags", flags).Arg("color", color).Arg("z", z).Arg("stencil", stencil);
     return call.Run([&] {
+        if (!count || !rects) return D3D_OK;  // nothing to clear: answered before anything else
         Device* device = self->device;
         if (!device) return D3DERR_VIEWPORTHASNODEVICE;
         if (!self->dataSet) return D3DERR_VIEWPORTDATANOTSET;
-        if (!count || !rects || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
-            return DDERR_INVALIDPARAMS;
-        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return kZBufferNotPresent;
+        if (!(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) return DDERR_INVALIDPARAMS;
+        if (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) return D3DERR_ZBUFFER_NOTPRESENT;
         Surface* target = device->target;
         if (target->lost) return D3D_OK;  // nothing to clear into until it is restored
         const D3DVIEWPORT2& vp = self->data;

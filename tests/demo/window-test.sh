@@ -11,7 +11,13 @@ xvfb="" run=""
 cleanup() {
   # SDL turns SIGTERM into a quit event, which a demo stuck elsewhere never reads: SIGKILL after a moment.
   if [[ -n "$run" ]]; then kill "$run" 2>/dev/null; sleep 0.5; kill -9 "$run" 2>/dev/null; fi
-  [[ -n "$xvfb" ]] && kill "$xvfb" 2>/dev/null
+  # The server goes too, and is waited for: a server still holding the test's output keeps ctest waiting.
+  if [[ -n "$xvfb" ]]; then
+    kill "$xvfb" 2>/dev/null || true
+    for _ in $(seq 20); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+  fi
   rm -rf "$work"
   return 0
 }
@@ -22,7 +28,7 @@ fail() {
   exit 1
 }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || fail "Xvfb did not start"
@@ -55,7 +61,19 @@ for _ in $(seq 40); do
 done
 [[ -n "$same" ]] || fail "the screenshot of the window ($(identify -format "%wx%h" "$work/shot.png" 2>/dev/null || echo "no screenshot")) differs from the frame written: $differ"
 
-timeout 5 xdotool key --window "$window" Escape || fail "could not press Escape in the window"
+# The key goes to the window found again on each try: under load the id found
+# before may already name a window SDL has replaced (X answers BadWindow).
+pressed=""
+for _ in $(seq 20); do
+  window=$(find_window || true)
+  if [[ -n "$window" ]] && timeout 5 xdotool key --window "$window" Escape 2>>"$work/xdotool.log"; then
+    pressed=yes
+    break
+  fi
+  kill -0 "$run" 2>/dev/null || { pressed=yes; break; }  # already on its way out
+  sleep 0.25
+done
+[[ -n "$pressed" ]] || fail "could not press Escape in the window ($(tail -1 "$work/xdotool.log" 2>/dev/null))"
 code=0
 timeout 20 tail --pid="$run" -f /dev/null || fail "Escape did not end the demo"
 wait "$run" || code=$?

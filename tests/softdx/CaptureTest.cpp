@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -150,6 +151,39 @@ TEST_P(CaptureTest, EachDrawCanBeSeenOnItsOwn) {
     bool blending = false;
     for (const auto& [name, value] : replay->StatesOf(first)) blending |= name == "ALPHABLENDENABLE" && value == 1;
     EXPECT_TRUE(blending);
+    std::remove(path.c_str());
+}
+
+// A surface over the caller's memory changes whenever the caller writes there,
+// with no Lock to say so: the capture reads it again at every use.
+TEST_P(CaptureTest, SurfaceOverTheCallersMemoryIsReadAtEachUse) {
+    std::vector<uint32_t> memory(32 * 32);
+    DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_LPSURFACE | DDSD_PITCH,
+                               DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY, 32, 32);
+    desc.lPitch = 32 * 4;
+    desc.lpSurface = memory.data();
+    IDirectDrawSurface4* own = nullptr;
+    ASSERT_EQ(Create(desc, &own), DD_OK);
+    const std::string path = TempPath("capture-own-memory");
+    ASSERT_TRUE(softdx::StartCapture(path.c_str(), 3));
+    RECT screen{100, 50, 420, 290};
+    for (int n = 0; n <= 3; ++n) {
+        std::fill(memory.begin(), memory.end(), 0xFF000000u | uint32_t(n + 1) * 0x302010u);
+        RECT corner{n * 40, 0, n * 40 + 32, 32};
+        ASSERT_EQ(back->Blt(&corner, own, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+        ASSERT_EQ(primary->Blt(&screen, back, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+    }
+    const softdx::Frame shown = softdx::CaptureWindow(window);
+    std::string error;
+    auto replay = softdx::Replay::Open(path, &error);
+    ASSERT_NE(replay, nullptr) << error;
+    ASSERT_TRUE(replay->Start(&error)) << error;
+    ASSERT_TRUE(replay->RunAll(&error)) << error;
+    EXPECT_TRUE(replay->ShownMatchesCapture());
+    const softdx::Frame again = replay->Shown();
+    ASSERT_EQ(again.width, shown.width);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(again.at(n * 40 + 16, 16), shown.at(n * 40 + 16, 16)) << "frame " << n;
+    EXPECT_TRUE(again.pixels == shown.pixels);
     std::remove(path.c_str());
 }
 

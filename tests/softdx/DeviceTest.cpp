@@ -225,8 +225,8 @@ TEST_F(DeviceTest, LegacyTextureMapBlendRewritesStageZeroAlpha) {
     } steps[] = {
         {Bind, 0, D3DTOP_SELECTARG2},
         {BindAlpha, 0, D3DTOP_SELECTARG1},
-        {Unbind, 0, D3DTOP_SELECTARG2},
-        {SameColorOp, 0, D3DTOP_SELECTARG2},
+        {Unbind, 0, D3DTOP_SELECTARG1},  // no texture counts as one with alpha
+        {SameColorOp, 0, D3DTOP_SELECTARG1},
         {Bind, 0, D3DTOP_SELECTARG2},  // rewriting a value keeps legacy mode
         {SetAlphaOp1, 0, D3DTOP_SELECTARG1},
         {Bind, 0, D3DTOP_SELECTARG1},  // a change ends it
@@ -337,9 +337,8 @@ TEST_F(DeviceTest, Clear2FillsItsRectanglesInsideTheViewport) {
         EXPECT_EQ(frame.at(x, y), 0xFFFF0000u) << x << "," << y;
     for (auto [x, y] : {std::pair{9, 20}, {110, 69}, {50, 19}, {50, 70}, {155, 5}})
         EXPECT_EQ(frame.at(x, y), 0xFF000000u) << "outside the viewport at " << x << "," << y;
-    EXPECT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), MAKE_DDHRESULT(2070))
+    EXPECT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3DERR_ZBUFFER_NOTPRESENT)
         << "no depth buffer to clear";
-    EXPECT_EQ(viewport->Clear2(0, &all, D3DCLEAR_TARGET, 0, 0.0f, 0), DDERR_INVALIDPARAMS);
 
     // Once its device is gone the viewport has nothing to clear.
     viewport->AddRef();

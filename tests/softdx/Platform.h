@@ -66,6 +66,16 @@ protected:
         return device;
     }
 
+    // A viewport added to the device, over its top-left width x height.
+    IDirect3DViewport3* Viewport(IDirect3DDevice3* device, DWORD width, DWORD height) {
+        IDirect3DViewport3* viewport = nullptr;
+        EXPECT_EQ(d3d->CreateViewport(&viewport, nullptr), D3D_OK);
+        EXPECT_EQ(device->AddViewport(viewport), D3D_OK);
+        D3DVIEWPORT2 data{sizeof(D3DVIEWPORT2), 0, 0, width, height, -1.0f, 1.0f, 2.0f, 2.0f, 0.0f, 1.0f};
+        EXPECT_EQ(viewport->SetViewport2(&data), D3D_OK);
+        return viewport;
+    }
+
     // Fills a surface through Lock, honouring its pitch; 32-bit surfaces only.
     static void Paint(IDirectDrawSurface4* surface, uint32_t (*color)(int x, int y)) {
         DDSURFACEDESC2 desc;

@@ -19,7 +19,7 @@ TEST_F(PlatformTest, LockGivesAPaddedPitchThatWritesLandBy) {
         IDirectDrawSurface4* s = c.format ? Texture(c.width, 4, *c.format) : Offscreen(c.width, 4);
         DDSURFACEDESC2 desc = Desc(0, 0);
         ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
-        const DWORD must = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT | DDSD_LPSURFACE;
+        const DWORD must = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
         EXPECT_EQ(desc.dwFlags & must, must);
         EXPECT_EQ(desc.dwWidth, DWORD(c.width));
         EXPECT_EQ(desc.dwHeight, 4u);
@@ -53,7 +53,7 @@ TEST_F(PlatformTest, LockOfARectanglePointsAtItsCorner) {
     ASSERT_EQ(s->Lock(&r, &part, DDLOCK_WAIT, nullptr), DD_OK);
     s->Unlock(&r);
     EXPECT_EQ(static_cast<uint8_t*>(part.lpSurface), static_cast<uint8_t*>(whole.lpSurface) + 5 * whole.lPitch + 3 * 4);
-    EXPECT_EQ(s->Lock(&outside, &part, DDLOCK_WAIT, nullptr), DDERR_INVALIDRECT);
+    EXPECT_EQ(s->Lock(&outside, &part, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
     part.dwSize = 100;
     EXPECT_EQ(s->Lock(nullptr, &part, DDLOCK_WAIT, nullptr), DDERR_INVALIDPARAMS);
 }

@@ -106,7 +106,7 @@ TEST_F(TraceTest, FailedCallReturnsTheFaultAndChangesNothing) {
     DDSURFACEDESC2 desc = Desc(DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT, DDSCAPS_OFFSCREENPLAIN, 8, 8);
     EXPECT_EQ(dd4->CreateSurface(&desc, &first, nullptr), DD_OK);
     EXPECT_EQ(dd4->CreateSurface(&desc, &second, nullptr), DDERR_OUTOFVIDEOMEMORY);
-    EXPECT_EQ(second, nullptr);
+    EXPECT_EQ(second, reinterpret_cast<IDirectDrawSurface4*>(&sentinel)) << "as a refused surface, left as it was";
     EXPECT_EQ(softdx::LiveObjectCount(), live + 1);
     EXPECT_EQ(dd4->CreateSurface(&desc, &third, nullptr), DD_OK) << "a fault fires once";
     EXPECT_EQ(softdx::Trace().back().result, DD_OK);
