@@ -11,7 +11,8 @@ endif()
 
 include(CMakePackageConfigHelpers)
 
-install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
+install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/DisplayTypes.h
+              d3ddisplay/include/d3ddisplay/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
 
 install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)

@@ -39,8 +39,12 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
     reader.pixelSize = entry.pixelSize;
     reader.charset = entry.charset;
     const bool sizeOk = entry.pixelSize >= 1 && entry.pixelSize <= kGlyphMaxPixels && entry.charset;
-    if (!sizeOk || OpenSheet(reader.sheet, entry.path) != 0) {
-        if (!sizeOk) CloseSheet(reader.sheet);
+    const bool opened = sizeOk && OpenSheet(reader.sheet, entry.path) == 0;
+    // A file that is no sheet of this font's layout (cut short, garbage) is as good as
+    // missing: reported so, rather than opened to draw nothing.
+    if (!opened || !SheetHolds(reader.sheet, SheetWidthNeeded(*entry.charset, entry.pixelSize),
+                               SheetHeightNeeded(*entry.charset, entry.pixelSize))) {
+        CloseSheet(reader.sheet);
         reader.pixelSize = 0;
         renderer.path.clear();
         renderer.pixelSize = 0;
@@ -59,8 +63,6 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
     font.atlasSize = atlasSize;
     return 0;
 }
-
-void CloseFont(BitmapFont&) {}
 
 const std::string& FontSheetPath(const BitmapFont& font) {
     static const std::string none;
@@ -86,7 +88,7 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     // they are snapped once, and a line beyond reach draws nothing.
     const int32_t count = run.count;
     if (count <= 0) return 0;
-    const float lineTop = run.quads[0].corners[0].y, lineBottom = run.quads[0].corners[2].y;
+    const float lineTop = run.quads[0].top, lineBottom = run.quads[0].bottom;
     if (!WithinReach(lineTop) || !WithinReach(lineBottom)) return 0;
     const float snappedTop = CeilWithinReach(lineTop);
     const int32_t top = int32_t(snappedTop), height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
@@ -97,15 +99,14 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     for (int32_t i = 0; i < count; ++i) {
         const GlyphCell* cell = cells[i];
         if (!cell) continue;
-        const GlyphCorner& tl = quads[i].corners[0];
-        const GlyphCorner& br = quads[i].corners[2];
+        const GlyphQuad& quad = quads[i];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        if (!WithinReach(tl.x) || !WithinReach(br.x)) continue;
-        const float left = CeilWithinReach(tl.x);
-        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(br.x) - left);
+        if (!WithinReach(quad.left) || !WithinReach(quad.right)) continue;
+        const float left = CeilWithinReach(quad.left);
+        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(quad.right) - left);
         // The source is the cell's own texel rectangle.
-        const TexEdges tex = sameFractions ? TexEdges{tl.u, br.u, tl.v, br.v}
+        const TexEdges tex = sameFractions ? TexEdges{quad.uLeft, quad.uRight, quad.vTop, quad.vBottom}
                                            : EdgesOfTexels(rects, cell->x, cell->y, cell->width, cell->height);
         DrawTextureRect(rects, PixelRect{x, top, width, height}, EdgesOfPixels(x, width), down, tex);
     }

@@ -19,6 +19,13 @@ CellOrigin GlyphCellOrigin(const CharsetRange& charset, uint32_t code, int32_t p
     return {column * pixelSize, row * pixelSize};
 }
 
+int32_t SheetWidthNeeded(const CharsetRange& charset, int32_t pixelSize) {
+    return (int32_t(charset.trailMax) - int32_t(charset.trailMin) + 1) * pixelSize;
+}
+int32_t SheetHeightNeeded(const CharsetRange& charset, int32_t pixelSize) {
+    return GlyphCellOrigin(charset, uint32_t(charset.leadMax) << 8 | charset.trailMax, pixelSize).y + pixelSize;
+}
+
 void DiscardGlyphs(GlyphReader& reader) {
     for (auto& block : reader.bitmaps) block.reset();
 }

@@ -48,6 +48,10 @@ struct CellOrigin {
 };
 CellOrigin GlyphCellOrigin(const CharsetRange& charset, uint32_t code, int32_t pixelSize);
 
+// The extent of a sheet's cells for the charset: every cell of a code lies inside it.
+int32_t SheetWidthNeeded(const CharsetRange& charset, int32_t pixelSize);
+int32_t SheetHeightNeeded(const CharsetRange& charset, int32_t pixelSize);
+
 // Frees every kept glyph.
 void DiscardGlyphs(GlyphReader& reader);
 

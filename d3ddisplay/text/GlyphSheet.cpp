@@ -71,6 +71,13 @@ int32_t OpenSheet(GlyphSheet& sheet, const char* path) {
     return 0;
 }
 
+bool SheetHolds(const GlyphSheet& sheet, int32_t width, int32_t height) {
+    if (!sheet.readable || (sheet.colorCount != 2 && sheet.colorCount != 16)) return false;
+    if (sheet.width < width || sheet.height < height) return false;
+    const int64_t end = int64_t(uint32_t(sheet.dataOffset)) + int64_t(sheet.rowBytes) * sheet.height;
+    return end <= sheet.fileBytes;
+}
+
 void ReadSheetSpan(GlyphSheet& sheet, int32_t x, int32_t y, int32_t count, uint8_t* out) {
     count = std::clamp(count, 0, 32);
     std::memset(out, 0, size_t(count));

@@ -38,6 +38,11 @@ constexpr int kSheetHeaderBytes = 62;
 int32_t OpenSheet(GlyphSheet& sheet, const char* path);
 void CloseSheet(GlyphSheet& sheet);
 
+// Whether the header describes a 1- or 4-bit image of at least width x height pixels
+// whose stored rows all lie inside the file: a sheet a font can draw from. A truncated
+// or garbage file opens (its reads stay bounded) but holds no font's layout.
+bool SheetHolds(const GlyphSheet& sheet, int32_t width, int32_t height);
+
 // The value of pixel (x, y), y counted from the top of the image: 0 or 1 in a
 // 1-bit sheet, 0..15 otherwise. 0 outside the image or the file.
 int32_t ReadSheetPixel(GlyphSheet& sheet, int32_t x, int32_t y);

@@ -1,16 +1,24 @@
-// hostkit/imagefile/ImageFile.cpp: PNG through libpng's simplified API, which turns
-// any PNG into 8-bit BGRA with straight alpha: the memory order of ARGB8888 words.
-// The 16-bit formats are converted from and to that, one pixel at a time.
+// hostkit/imagefile/ImageFile.cpp: PNG through libpng's low-level reader and writer.
+// Every file is read as 8- or 16-bit RGBA rows (palette, grey and transparency expanded
+// by libpng; no gamma or colour-space conversion, whatever the file's chunks say) and
+// converted one row at a time into the Image. Interlaced files are placed pass by pass,
+// so a load takes the Image and one row, never a second whole-image buffer.
+//
+// libpng reports errors by longjmp: the functions that call into it hold no object
+// with a destructor, and nothing thrown ever leaves the C functions below.
 #include <d3ddisplay/ImageFile.h>
 
 #include <png.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
+
+#include "SafeFile.h"
 
 namespace {
 
@@ -21,8 +29,13 @@ bool Fail(std::string message) {
     return false;
 }
 
-uint8_t Narrow(uint8_t v, int bits) {
-    return uint8_t((v * ((1 << bits) - 1) + 127) / 255);
+// What is left to say when even the message cannot be made: short enough to need no memory.
+void OutOfMemory() {
+    lastError = "out of memory";
+}
+
+uint8_t Narrow(uint32_t v, int bits) {
+    return uint8_t((v * ((1u << bits) - 1) + 127) / 255);
 }
 uint8_t Widen4(uint32_t v) {
     return uint8_t(v * 17);
@@ -31,91 +44,186 @@ uint8_t Widen5(uint32_t v) {
     return uint8_t(v << 3 | v >> 2);
 }
 
-// One BGRA pixel (bytes b, g, r, a) to the Image's pixel word.
-uint16_t ToArgb4444(const uint8_t* p) {
-    return uint16_t(Narrow(p[3], 4) << 12 | Narrow(p[2], 4) << 8 | Narrow(p[1], 4) << 4 | Narrow(p[0], 4));
-}
-uint16_t ToArgb1555(const uint8_t* p) {
-    return uint16_t((p[3] >= 128 ? 0x8000 : 0) | Narrow(p[2], 5) << 10 | Narrow(p[1], 5) << 5 | Narrow(p[0], 5));
-}
-
-void FromArgb4444(uint16_t w, uint8_t* p) {
-    p[0] = Widen4(w & 0xF), p[1] = Widen4(w >> 4 & 0xF), p[2] = Widen4(w >> 8 & 0xF), p[3] = Widen4(w >> 12);
-}
-void FromArgb1555(uint16_t w, uint8_t* p) {
-    p[0] = Widen5(w & 0x1F), p[1] = Widen5(w >> 5 & 0x1F), p[2] = Widen5(w >> 10 & 0x1F);
-    p[3] = (w & 0x8000) ? 255 : 0;
-}
-
 bool KnownFormat(ImageFormat format) {
     return format == IMAGE_ARGB1555 || format == IMAGE_ARGB4444 || format == IMAGE_ARGB8888;
 }
 
-struct File {
-    std::FILE* f = nullptr;
-    ~File() {
-        if (f) std::fclose(f);
-    }
+// libpng's messages, kept for ImageFileError, and the jump back on an error.
+struct PngMessages {
+    char error[160] = "";
 };
 
-}  // namespace
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* messages = static_cast<PngMessages*>(png_get_error_ptr(png));
+    std::snprintf(messages->error, sizeof messages->error, "%s", message ? message : "error");
+    png_longjmp(png, 1);
+}
+void OnPngWarning(png_structp, png_const_charp) {}  // a file that loads needs no remarks
 
-extern "C" {
-
-Image* LoadImagePng(const char* path, ImageFormat format) {
-    lastError.clear();
-    if (!path) return Fail("no path given"), nullptr;
-    if (!KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
-    File file;
-    file.f = std::fopen(path, "rb");
-    if (!file.f) return Fail(std::string("cannot open ") + path + ": " + std::strerror(errno)), nullptr;
-
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_stdio(&png, file.f))
-        return Fail(std::string(path) + ": not a readable PNG (" + png.message + ")"), nullptr;
-    if (png.width == 0 || png.height == 0 || png.width > uint32_t(kMaxImageFileSide) ||
-        png.height > uint32_t(kMaxImageFileSide)) {
-        png_image_free(&png);
-        return Fail(std::string(path) + ": " + std::to_string(png.width) + " x " + std::to_string(png.height) +
-                    " is larger than " + std::to_string(kMaxImageFileSide) + " on a side"),
-               nullptr;
+// One decoded row of straight RGBA samples (8 or 16 bits, big-endian) into the Image's
+// pixels x0, x0 + dx, x0 + 2 dx, ... of row y. 16-bit samples round to the nearest 8-bit value.
+void StoreRow(const uint8_t* row, int bitDepth, uint32_t count, Image* image, uint32_t y, uint32_t x0, uint32_t dx) {
+    uint8_t* out = image->pixels() + size_t(y) * size_t(image->pitch);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t c[4];  // r, g, b, a
+        for (int k = 0; k < 4; ++k) {
+            if (bitDepth == 16) {
+                const uint32_t v = uint32_t(row[(i * 4 + k) * 2]) << 8 | row[(i * 4 + k) * 2 + 1];
+                c[k] = (v * 255 + 32767) / 65535;
+            } else {
+                c[k] = row[i * 4 + k];
+            }
+        }
+        const size_t x = size_t(x0) + size_t(i) * dx;
+        if (image->format == IMAGE_ARGB8888) {
+            uint8_t* p = out + x * 4;
+            p[0] = uint8_t(c[2]), p[1] = uint8_t(c[1]), p[2] = uint8_t(c[0]), p[3] = uint8_t(c[3]);
+        } else {
+            const uint16_t word =
+                image->format == IMAGE_ARGB4444
+                    ? uint16_t(Narrow(c[3], 4) << 12 | Narrow(c[0], 4) << 8 | Narrow(c[1], 4) << 4 | Narrow(c[2], 4))
+                    : uint16_t((c[3] >= 128 ? 0x8000 : 0) | Narrow(c[0], 5) << 10 | Narrow(c[1], 5) << 5 |
+                               Narrow(c[2], 5));
+            std::memcpy(out + x * 2, &word, 2);
+        }
     }
-    png.format = PNG_FORMAT_BGRA;
-    // 16-bit samples are taken as stored and rounded to 8 bits, as the stb build does.
-    png.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
-    const int32_t width = int32_t(png.width), height = int32_t(png.height);
-    Image* image = CreateImage(width, height, format);
-    if (!image) {
-        png_image_free(&png);
-        return Fail(std::string(path) + ": out of memory for the image"), nullptr;
-    }
-
-    // ARGB8888 is read straight into the Image; the 16-bit formats go through one BGRA buffer.
-    std::vector<uint8_t> bgra;
-    uint8_t* target = image->pixels();
-    if (format != IMAGE_ARGB8888) {
-        bgra.resize(size_t(width) * size_t(height) * 4);
-        target = bgra.data();
-    }
-    if (!png_image_finish_read(&png, nullptr, target, png_int_32(width) * 4, nullptr)) {
-        Fail(std::string(path) + ": damaged PNG (" + png.message + ")");
-        png_image_free(&png);
-        DestroyImage(&image);
-        return nullptr;
-    }
-    if (format != IMAGE_ARGB8888) {
-        auto* words = reinterpret_cast<uint16_t*>(image->pixels());
-        const size_t count = size_t(width) * size_t(height);
-        for (size_t i = 0; i < count; ++i)
-            words[i] = format == IMAGE_ARGB4444 ? ToArgb4444(&bgra[i * 4]) : ToArgb1555(&bgra[i * 4]);
-    }
-    return image;
 }
 
-bool SaveImagePng(const Image* image, const char* path) {
-    lastError.clear();
+// One Image pixel as 8-bit straight RGBA.
+void LoadPixel(const Image* image, const uint8_t* in, uint8_t* rgba) {
+    if (image->format == IMAGE_ARGB8888) {
+        rgba[0] = in[2], rgba[1] = in[1], rgba[2] = in[0], rgba[3] = in[3];
+        return;
+    }
+    uint16_t w;
+    std::memcpy(&w, in, 2);
+    if (image->format == IMAGE_ARGB4444) {
+        rgba[0] = Widen4(w >> 8 & 0xF), rgba[1] = Widen4(w >> 4 & 0xF), rgba[2] = Widen4(w & 0xF);
+        rgba[3] = Widen4(w >> 12);
+    } else {
+        rgba[0] = Widen5(w >> 10 & 0x1F), rgba[1] = Widen5(w >> 5 & 0x1F), rgba[2] = Widen5(w & 0x1F);
+        rgba[3] = (w & 0x8000) ? 255 : 0;
+    }
+}
+
+enum class Outcome { Done, PngError, TooLarge, NoMemory };
+
+struct Decoding {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ImageFormat format = IMAGE_ARGB8888;
+    bool headerRead = false;  // an error before it means the file is no PNG at all
+    png_uint_32 width = 0, height = 0;
+    Image* image = nullptr;  // owned by the caller, which frees it on failure
+    uint8_t* row = nullptr;  // malloc'd, freed by the caller
+};
+
+// Reads the file into d.image. No C++ object lives in this frame: libpng's errors
+// longjmp back to the setjmp below.
+Outcome Decode(Decoding& d) {
+    if (setjmp(png_jmpbuf(d.png))) return Outcome::PngError;
+    png_read_info(d.png, d.info);
+    d.headerRead = true;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(d.png, d.info, &d.width, &d.height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (d.width > uint32_t(kMaxImageFileSide) || d.height > uint32_t(kMaxImageFileSide)) return Outcome::TooLarge;
+
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(d.png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(d.png);
+    const bool transparency = png_get_valid(d.png, d.info, PNG_INFO_tRNS) != 0;
+    if (transparency) png_set_tRNS_to_alpha(d.png);
+    if (!(colorType & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(d.png);
+    if (!(colorType & PNG_COLOR_MASK_ALPHA) && !transparency)
+        png_set_add_alpha(d.png, bitDepth == 16 ? 0xFFFF : 0xFF, PNG_FILLER_AFTER);
+    // No png_set_interlace_handling: each pass comes as its own reduced rows, placed below.
+    png_read_update_info(d.png, d.info);
+    const int depth = png_get_bit_depth(d.png, d.info);
+    if (png_get_channels(d.png, d.info) != 4 || (depth != 8 && depth != 16))
+        png_error(d.png, "unexpected sample layout after expansion");
+
+    d.image = CreateImage(int32_t(d.width), int32_t(d.height), d.format);
+    d.row = static_cast<uint8_t*>(std::malloc(png_get_rowbytes(d.png, d.info)));
+    if (!d.image || !d.row) return Outcome::NoMemory;
+
+    const int passes = interlace == PNG_INTERLACE_ADAM7 ? 7 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const png_uint_32 columns = passes == 1 ? d.width : PNG_PASS_COLS(d.width, pass);
+        const png_uint_32 rows = passes == 1 ? d.height : PNG_PASS_ROWS(d.height, pass);
+        if (columns == 0 || rows == 0) continue;  // libpng skips empty passes too
+        for (png_uint_32 r = 0; r < rows; ++r) {
+            png_read_row(d.png, d.row, nullptr);
+            if (passes == 1) StoreRow(d.row, depth, columns, d.image, r, 0, 1);
+            else
+                StoreRow(d.row, depth, columns, d.image, PNG_ROW_FROM_PASS_ROW(r, pass), PNG_PASS_START_COL(pass),
+                         1u << PNG_PASS_COL_SHIFT(pass));
+        }
+    }
+    return Outcome::Done;
+}
+
+Image* Load(const char* path, ImageFormat format) {
+    if (!path) return Fail("no path given"), nullptr;
+    if (!KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
+    std::string error;
+    std::FILE* file = hostkit::OpenRegularFile(path, nullptr, error);
+    if (!file) return Fail(std::string("cannot open ") + path + ": " + error), nullptr;
+
+    PngMessages messages;
+    Decoding d;
+    d.format = format;
+    d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, OnPngError, OnPngWarning);
+    if (d.png) d.info = png_create_info_struct(d.png);
+    Outcome outcome = Outcome::NoMemory;
+    if (d.info) {
+        png_init_io(d.png, file);
+        outcome = Decode(d);
+    }
+    png_destroy_read_struct(&d.png, &d.info, nullptr);
+    std::fclose(file);
+    std::free(d.row);
+    if (outcome == Outcome::Done) return d.image;
+    DestroyImage(&d.image);
+    const std::string where = path;
+    switch (outcome) {
+    case Outcome::PngError:
+        Fail(where + (d.headerRead ? ": damaged PNG (" : ": not a readable PNG (") + messages.error + ")");
+        break;
+    case Outcome::TooLarge:
+        Fail(where + ": " + std::to_string(d.width) + " x " + std::to_string(d.height) + " is larger than " +
+             std::to_string(kMaxImageFileSide) + " on a side");
+        break;
+    default: Fail(where + ": out of memory for the image"); break;
+    }
+    return nullptr;
+}
+
+struct Encoding {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    const Image* image = nullptr;
+    uint8_t* row = nullptr;  // malloc'd by the caller: one row of 8-bit RGBA
+    std::FILE* file = nullptr;
+};
+
+// Writes the Image as 8-bit RGBA, a row at a time. As Decode: no C++ object in this frame.
+bool Encode(Encoding& e) {
+    if (setjmp(png_jmpbuf(e.png))) return false;
+    png_init_io(e.png, e.file);
+    png_set_IHDR(e.png, e.info, png_uint_32(e.image->width), png_uint_32(e.image->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_sRGB(e.png, e.info, PNG_sRGB_INTENT_PERCEPTUAL);
+    png_write_info(e.png, e.info);
+    const int bytes = e.image->format == IMAGE_ARGB8888 ? 4 : 2;
+    for (int32_t y = 0; y < e.image->height; ++y) {
+        const uint8_t* in = e.image->pixels() + size_t(y) * size_t(e.image->pitch);
+        for (int32_t x = 0; x < e.image->width; ++x) LoadPixel(e.image, in + size_t(x) * bytes, e.row + size_t(x) * 4);
+        png_write_row(e.png, e.row);
+    }
+    png_write_end(e.png, nullptr);
+    return true;
+}
+
+bool Save(const Image* image, const char* path) {
     if (!image) return Fail("no image given");
     if (!path) return Fail("no path given");
     if (!KnownFormat(image->format)) return Fail("unknown image format " + std::to_string(image->format));
@@ -123,38 +231,52 @@ bool SaveImagePng(const Image* image, const char* path) {
     if (image->width <= 0 || image->height <= 0 || image->pitch != image->width * bytes)
         return Fail("the image header is not one CreateImage makes");
 
-    const uint8_t* rows = image->pixels();
-    std::vector<uint8_t> bgra;
-    if (image->format != IMAGE_ARGB8888) {
-        const size_t count = size_t(image->width) * size_t(image->height);
-        bgra.resize(count * 4);
-        const auto* words = reinterpret_cast<const uint16_t*>(image->pixels());
-        for (size_t i = 0; i < count; ++i) {
-            if (image->format == IMAGE_ARGB4444) FromArgb4444(words[i], &bgra[i * 4]);
-            else FromArgb1555(words[i], &bgra[i * 4]);
-        }
-        rows = bgra.data();
-    }
-
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image->width);
-    png.height = png_uint_32(image->height);
-    png.format = PNG_FORMAT_BGRA;
-    File file;
-    file.f = std::fopen(path, "wb");
-    if (!file.f) return Fail(std::string("cannot write ") + path + ": " + std::strerror(errno));
-    bool written = png_image_write_to_stdio(&png, file.f, 0, rows, png_int_32(image->width) * 4, nullptr) != 0;
-    std::string why = written ? "" : png.message;
-    png_image_free(&png);
-    if (std::fclose(file.f) != 0 && written) why = std::strerror(errno), written = false;
-    file.f = nullptr;
-    if (!written) {
-        std::remove(path);
+    std::string error;
+    hostkit::FileReplacement out;
+    if (!out.Open(path, error)) return Fail(std::string("cannot write ") + path + ": " + error);
+    PngMessages messages;
+    Encoding e;
+    e.image = image;
+    e.file = out.file();
+    e.row = static_cast<uint8_t*>(std::malloc(size_t(image->width) * 4));
+    e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, OnPngError, OnPngWarning);
+    if (e.png) e.info = png_create_info_struct(e.png);
+    errno = 0;
+    const bool encoded = e.row && e.info && Encode(e);
+    const int err = errno;
+    png_destroy_write_struct(&e.png, &e.info);
+    std::free(e.row);
+    if (!encoded) {
+        std::string why = !e.row || !e.info ? "out of memory" : messages.error;
+        if (err && e.row && e.info) why += std::string(" (") + std::strerror(err) + ")";
         return Fail(std::string("cannot write ") + path + ": " + why);
     }
+    if (!out.Commit(error)) return Fail(std::string("cannot write ") + path + ": " + error);
     return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+Image* LoadImagePng(const char* path, ImageFormat format) {
+    try {
+        lastError.clear();
+        return Load(path, format);
+    } catch (...) {  // std::bad_alloc from a message or a path: the image is already freed
+        OutOfMemory();
+        return nullptr;
+    }
+}
+
+bool SaveImagePng(const Image* image, const char* path) {
+    try {
+        lastError.clear();
+        return Save(image, path);
+    } catch (...) {
+        OutOfMemory();
+        return false;
+    }
 }
 
 void MirrorImage(Image* image, int32_t axes) {

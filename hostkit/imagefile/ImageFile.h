@@ -3,18 +3,19 @@
 // link d3ddisplay::imagefile (CMake) or d3ddisplay-imagefile (pkg-config).
 //
 // Colours are straight (not premultiplied) alpha, as Image pixels are. Loading
-// converts any PNG (palette, grey, 16-bit, with or without alpha) to the format
-// asked for, rounding each channel to the nearest value the format holds:
-//   IMAGE_ARGB8888  the PNG's 8-bit channels unchanged; 16-bit ones v -> (v * 255 + 32767) / 65535
+// converts any PNG (palette, grey, 16-bit, interlaced, with or without alpha) to the
+// format asked for, rounding each channel to the nearest value the format holds. The
+// samples are taken as stored: no gamma or colour-space conversion, whatever the
+// file's gAMA, sRGB, cHRM or iCCP chunks say. A 16-bit sample v first rounds to the
+// nearest 8-bit value, (v * 255 + 32767) / 65535; then, from 8-bit channels v:
+//   IMAGE_ARGB8888  the 8-bit channels unchanged
 //   IMAGE_ARGB4444  each channel v -> (v * 15 + 127) / 255
 //   IMAGE_ARGB1555  colour v -> (v * 31 + 127) / 255; alpha 1 when the PNG's alpha is 128 or more
 // Saving widens the other way (4 bits v -> v * 17, 5 bits v -> v << 3 | v >> 2, alpha bit -> 0 or 255),
 // so a 16-bit Image saved and loaded again in its own format comes back bit for bit.
 //
 // Linux builds read and write PNG with libpng, Windows builds (mingw) with stb_image;
-// both give these pixels, the same results and the same failure texts. Only a file's
-// colour-space chunks (gAMA, iCCP) are read differently: libpng converts a gamma
-// other than sRGB's to sRGB, stb takes the samples as they are.
+// both give these pixels, the same results and the same failure texts.
 #ifndef D3DDISPLAY_IMAGEFILE_H
 #define D3DDISPLAY_IMAGEFILE_H
 
@@ -44,13 +45,17 @@ extern "C" {
 // Reads the PNG file at path into a new Image of the given format (0, 1 or 2).
 // Returns null when the file cannot be opened or is not a valid PNG, when it is
 // larger than kMaxImageFileSide on a side, when the format is not one of the three,
-// or when memory runs out; ImageFileError() then says which. Free the Image with
-// DestroyImage.
+// or when memory runs out; ImageFileError() then says which. Only regular files are
+// read: a folder, a device or a FIFO is refused at once, never waited on. The load
+// takes the Image's memory and one row more. Free the Image with DestroyImage.
 D3DDISPLAY_IMAGEFILE_API Image* LoadImagePng(const char* path, ImageFormat format);
 
 // Writes the Image as an 8-bit RGBA PNG file at path, replacing any file there.
-// False when the image is null or of another format than 0, 1 or 2, or the file
-// cannot be written (ImageFileError() says which; a partly written file is removed).
+// The PNG goes to a new file beside path, renamed over it only once complete, so a
+// failed save (a full disk, a file-size limit) leaves the file that was there as it
+// was. False when the image is null or of another format than 0, 1 or 2, when path
+// names something other than a regular file (a folder, a device), or the file cannot
+// be written (ImageFileError() says which).
 D3DDISPLAY_IMAGEFILE_API bool SaveImagePng(const Image* image, const char* path);
 
 // Mirrors the Image in place: axes is MIRROR_HORIZONTAL, MIRROR_VERTICAL or both

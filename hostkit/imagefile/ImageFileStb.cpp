@@ -1,10 +1,12 @@
 // hostkit/imagefile/ImageFileStb.cpp: PNG through stb_image and stb_image_write, for builds without libpng
 // (the mingw DLL). The same calls, results and failure texts as the libpng reader: the file is checked to be
-// a PNG and its size bounded before any pixel memory is taken, stb decodes it to straight-alpha RGBA, and the
-// formats are converted as ImageFileCommon converts them for both.
+// a PNG and its size bounded before any pixel memory is taken, stb decodes it to straight-alpha RGBA (samples as
+// stored: stb reads no colour-space chunk), and the formats are converted by ImageFileCommon. Files are opened and
+// saved through SafeFile, as the libpng build does.
 #include <d3ddisplay/ImageFile.h>
 
 #include "ImageFileCommon.h"
+#include "SafeFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -49,9 +51,11 @@ void Write(void* context, void* data, int size) {
 Image* Load(const char* path, ImageFormat format) {
     if (!path) return Fail("no path given"), nullptr;
     if (!imagefile::KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
+    // Regular files only: a folder, a device or a FIFO is refused at once (SafeFile).
+    std::string error;
     File file;
-    file.f = std::fopen(path, "rb");
-    if (!file.f) return Fail(std::string("cannot open ") + path + ": " + std::strerror(errno)), nullptr;
+    file.f = hostkit::OpenRegularFile(path, nullptr, error);
+    if (!file.f) return Fail(std::string("cannot open ") + path + ": " + error), nullptr;
 
     // stb reads other formats too: only a PNG's signature lets it go on.
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -107,20 +111,17 @@ bool Save(const Image* image, const char* path) {
     imagefile::WordsToBgra(image->pixels(), count, image->format, rgba.data());
     SwapRedBlue(rgba.data(), count);
 
-    File file;
-    file.f = std::fopen(path, "wb");
-    if (!file.f) return Fail(std::string("cannot write ") + path + ": " + std::strerror(errno));
-    Sink sink{file.f};
-    bool written =
+    // A new file beside the target, renamed over it once complete: a failed save leaves the old file.
+    std::string error;
+    hostkit::FileReplacement out;
+    if (!out.Open(path, error)) return Fail(std::string("cannot write ") + path + ": " + error);
+    Sink sink{out.file()};
+    errno = 0;
+    const bool encoded =
         stbi_write_png_to_func(Write, &sink, image->width, image->height, 4, rgba.data(), image->width * 4) != 0;
-    std::string why = !written ? "out of memory" : sink.failed ? std::strerror(errno) : "";
-    written = written && !sink.failed;
-    if (std::fclose(file.f) != 0 && written) why = std::strerror(errno), written = false;
-    file.f = nullptr;
-    if (!written) {
-        std::remove(path);
-        return Fail(std::string("cannot write ") + path + ": " + why);
-    }
+    if (!encoded || sink.failed)
+        return Fail(std::string("cannot write ") + path + ": " + (!encoded ? "out of memory" : std::strerror(errno)));
+    if (!out.Commit(error)) return Fail(std::string("cannot write ") + path + ": " + error);
     return true;
 }
 

@@ -11,16 +11,21 @@ namespace {
 
 // Unicode (Basic Multilingual Plane) -> GBK double-byte code, 0 where GBK has none.
 // Where GBK gives one character two codes, the first in code order is taken.
-const std::array<uint16_t, 0x10000>& UnicodeToGbk() {
-    static const auto* table = [] {
-        auto* t = new std::array<uint16_t, 0x10000>{};
+// Static storage, not the heap: the first call cannot run out of memory, so nothing
+// can be thrown out of the C functions below.
+struct ReverseTable {
+    std::array<uint16_t, 0x10000> codes{};
+    ReverseTable() noexcept {
         for (int lead = kGbkLeadMax; lead >= kGbkLeadMin; --lead)
             for (int trail = kGbkTrailMax; trail >= kGbkTrailMin; --trail)
                 if (uint16_t u = kGbkToUnicode[lead - kGbkLeadMin][trail - kGbkTrailMin])
-                    (*t)[u] = uint16_t(lead << 8 | trail);
-        return t;
-    }();
-    return *table;
+                    codes[u] = uint16_t(lead << 8 | trail);
+    }
+};
+
+const std::array<uint16_t, 0x10000>& UnicodeToGbk() {
+    static const ReverseTable table;
+    return table.codes;
 }
 
 // Decodes one UTF-8 character at s; returns its length in bytes (at least 1) and

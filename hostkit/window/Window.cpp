@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 struct RealWindow {
@@ -58,7 +60,12 @@ void Show(RealWindow& w) {
 
 // Copies the host window's client area into the texture, made anew when the size changed.
 void Upload(RealWindow& w) {
-    softdx::Frame frame = softdx::CaptureWindow(w.host);
+    softdx::Frame frame;
+    try {
+        frame = softdx::CaptureWindow(w.host);
+    } catch (...) {  // no memory for this frame's copy: the window keeps showing the last one
+        return;
+    }
     if (frame.width <= 0 || frame.height <= 0) return;
     if (!w.texture || frame.width != w.width || frame.height != w.height) {
         if (w.texture) SDL_DestroyTexture(w.texture);
@@ -192,11 +199,9 @@ void Destroy(RealWindow* w) {
     delete w;
 }
 
-}  // namespace
-
-extern "C" {
-
-RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
+// OpenRealWindow's work. Whatever can throw (the messages, the record) comes before SDL
+// is started or after it is shut down again, so an exception leaves nothing open.
+RealWindow* Open(HWND hostWindow, const WindowOptions* options) {
     lastError.clear();
     if (openWindow) return Fail("a real window is already open (one at a time)");
     WindowOptions o = options ? *options : WindowOptions{};
@@ -206,41 +211,41 @@ RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
     if (o.zoom < 1 || o.zoom > 8) return Fail("zoom " + std::to_string(o.zoom) + " is not between 1 and 8");
     softdx::Frame first = softdx::CaptureWindow(hostWindow);
     if (first.width <= 0 || first.height <= 0) return Fail("the host window does not exist or has no client area");
+    auto made = std::make_unique<RealWindow>();
+    made->host = hostWindow;
+    made->title = o.title ? o.title : "";
+    o.title = made->title.c_str();
+    made->options = o;
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Fail(std::string("no usable display: ") + SDL_GetError());
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0 ||
         std::strcmp(driver, "evdev") == 0) {
+        const std::string name = driver ? driver : "none";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return Fail(std::string("no usable display: SDL's only video driver here is '") + (driver ? driver : "none") +
-                    "', which shows nothing");
+        return Fail("no usable display: SDL's only video driver here is '" + name + "', which shows nothing");
     }
 
-    auto* w = new RealWindow;
-    w->host = hostWindow;
-    w->title = o.title ? o.title : "";
-    o.title = w->title.c_str();
-    w->options = o;
+    RealWindow* w = made.release();
+    char why[256] = "";
+    const char* failed = nullptr;
     const Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | (o.resizable ? SDL_WINDOW_RESIZABLE : 0);
     w->window = SDL_CreateWindow(o.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, first.width * o.zoom,
                                  first.height * o.zoom, flags);
-    if (!w->window) {
-        lastError = std::string("cannot open a window: ") + SDL_GetError();
-        Destroy(w);
-        return nullptr;
+    if (!w->window) failed = "cannot open a window: ";
+    if (!failed) {
+        w->renderer = SDL_CreateRenderer(w->window, -1, o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (!w->renderer && o.vsync) w->renderer = SDL_CreateRenderer(w->window, -1, 0);  // a driver without vsync
+        if (!w->renderer) failed = "cannot draw in the window: ";
     }
-    w->renderer = SDL_CreateRenderer(w->window, -1, o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!w->renderer && o.vsync) w->renderer = SDL_CreateRenderer(w->window, -1, 0);  // a driver without vsync
-    if (!w->renderer) {
-        lastError = std::string("cannot draw in the window: ") + SDL_GetError();
-        Destroy(w);
-        return nullptr;
+    if (!failed) {
+        Upload(*w);
+        if (!w->texture) failed = "cannot make the window's texture: ";
     }
-    Upload(*w);
-    if (!w->texture) {
-        lastError = std::string("cannot make the window's texture: ") + SDL_GetError();
+    if (failed) {
+        std::snprintf(why, sizeof why, "%s%s", failed, SDL_GetError());
         Destroy(w);
-        return nullptr;
+        return Fail(why);
     }
     Show(*w);
     openWindow = w;
@@ -250,6 +255,19 @@ RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
         Show(*w);
     });
     return w;
+}
+
+}  // namespace
+
+extern "C" {
+
+RealWindow* OpenRealWindow(HWND hostWindow, const WindowOptions* options) {
+    try {
+        return Open(hostWindow, options);
+    } catch (...) {  // std::bad_alloc: nothing is left open (Open frees what it made)
+        lastError = "out of memory";
+        return nullptr;
+    }
 }
 
 const char* RealWindowError() {
@@ -265,11 +283,11 @@ bool PollWindowEvent(RealWindow* window, WindowEvent* event) {
 }
 
 void CloseRealWindow(RealWindow* window) {
-    if (!window) return;
-    if (window == openWindow) {
-        softdx::SetPresentCallback(nullptr);
-        openWindow = nullptr;
-    }
+    // Only the open window is closed: a window closed already (or never opened) is no
+    // longer ours to free.
+    if (!window || window != openWindow) return;
+    softdx::SetPresentCallback(nullptr);
+    openWindow = nullptr;
     Destroy(window);
 }
 

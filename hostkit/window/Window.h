@@ -103,7 +103,8 @@ D3DDISPLAY_WINDOW_API const char* RealWindowError();
 // while its events are taken.
 D3DDISPLAY_WINDOW_API bool PollWindowEvent(RealWindow* window, WindowEvent* event);
 
-// Closes the window and stops showing presents. Null does nothing.
+// Closes the window and stops showing presents. Null, or a window closed already, does
+// nothing.
 D3DDISPLAY_WINDOW_API void CloseRealWindow(RealWindow* window);
 }
 

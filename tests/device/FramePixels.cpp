@@ -138,7 +138,7 @@ TEST_F(DeviceTest, FrameAfterALostPrimaryIsShown) {
         Frame(display, 0xFF404040);
         softdx::LoseSurfaces();
         EXPECT_EQ(display->BeginScreen(), 0);
-        EXPECT_NE(Dx.device, nullptr);
+        EXPECT_NE(DeviceRecord.dx.device, nullptr);
         EXPECT_EQ(display->Clear(0xFFE01010), 0);
         EXPECT_EQ(display->EndScreen(), 0);
         softdx::Frame screen = softdx::CaptureScreen();
@@ -163,7 +163,7 @@ TEST_F(DeviceTest, RefusedRestoreIsTriedAgainAtEachBeginScreen) {
     for (int frame = 0; frame < 3; ++frame) {
         softdx::FailCall("IDirectDraw4::CreateSurface", DDERR_NOEXCLUSIVEMODE);
         EXPECT_EQ(display->BeginScreen(), E_FAIL);
-        EXPECT_EQ(Dx.device, nullptr);
+        EXPECT_EQ(DeviceRecord.dx.device, nullptr);
         EXPECT_EQ(display->EndScreen(), E_FAIL);
     }
     EXPECT_EQ(display->BeginScreen(), 0);

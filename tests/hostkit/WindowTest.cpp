@@ -166,6 +166,19 @@ TEST(WindowTest, ShowsTheHostWindowScaledFollowsTheMouseAndEndsOnClose) {
     DestroyDisplayDXD3D(display);
 }
 
+TEST(WindowTest, ClosingAClosedWindowOrNoneDoesNothing) {
+    softdx::ResetPlatform();
+    HWND host = softdx::CreateHostWindow(0, 0, 64, 64);
+    RealWindow* first = OpenRealWindow(host, nullptr);
+    ASSERT_NE(first, nullptr) << RealWindowError();
+    CloseRealWindow(first);
+    CloseRealWindow(first);
+    CloseRealWindow(nullptr);
+    RealWindow* second = OpenRealWindow(host, nullptr);  // the library is as before: one window may open
+    ASSERT_NE(second, nullptr) << RealWindowError();
+    CloseRealWindow(second);
+}
+
 TEST(WindowTest, WithoutADisplayItRefusesToOpenAndSaysWhy) {
     softdx::ResetPlatform();
     HWND host = softdx::CreateHostWindow(0, 0, 64, 64);

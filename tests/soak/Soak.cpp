@@ -1,9 +1,11 @@
 // tests/soak/Soak.cpp: a host that runs for a long time. Frame after frame it
 // draws random pictures (made, refilled and released as it goes), primitives and
-// marked-up text; every 1,000 frames the surfaces are lost, every 10,000 the
-// display is closed and opened again. It fails when a frame call fails, when the
-// resident memory grows after the warm-up, or when softdx holds more objects
-// after a close than before the first open.
+// marked-up text, replacing and refilling pictures in mid-frame too; every 1,000
+// frames the surfaces are lost, every 10,000 the display is closed and opened
+// again. It fails when a frame call fails, when the resident memory grows after
+// the warm-up (beyond 2 MB over the baseline at any time, or by half a megabyte
+// from the first quarter of the run to the last, on average), or when softdx holds
+// more objects after a close than before the first open.
 //
 //   soak [--frames N] [--seed N] [--lose-every N] [--reopen-every N] [--warm-up N]
 #include <d3ddisplay/IDisplay.h>
@@ -253,6 +255,10 @@ bool Soak::Frame(long frame) {
     bool ok = display_->Clear(Color() | 0xFF000000u) == 0;
     if (display_->BeginScreen() == 0) {
         DrawPictures();
+        // Pictures replaced and refilled mid-frame, while the draws before may still
+        // wait on the drawing threads.
+        ChangePictures();
+        DrawPictures();
         DrawPrimitives();
         DrawTexts();
         ok = display_->EndScreen() == 0 && ok;
@@ -277,6 +283,7 @@ int Soak::Run() {
 
     const auto start = std::chrono::steady_clock::now();
     double baseline = 0, peak = 0;
+    std::vector<double> samples;  // resident memory every 500 frames after the warm-up
     bool leftOver = false;
     for (long frame = 1; frame <= options_.frames; ++frame) {
         Frame(frame);
@@ -292,18 +299,29 @@ int Soak::Run() {
             if (!Open()) return 1;
         }
         if (frame == options_.warmUp) baseline = ResidentMegabytes();
-        if (frame > options_.warmUp && frame % 100 == 0) peak = std::max(peak, ResidentMegabytes());
+        if (frame > options_.warmUp && frame % 100 == 0) {
+            const double resident = ResidentMegabytes();
+            peak = std::max(peak, resident);
+            if (frame % 500 == 0) samples.push_back(resident);
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const bool closed = Close();
     DestroyDisplayDXD3D(display_);
     const int liveAtEnd = softdx::LiveObjectCount();
 
+    // The trend: the mean of the first quarter of the samples against the last. A
+    // pool or cache that fills levels off, and its quarters agree; a leak does not.
+    const size_t quarter = samples.size() / 4;
+    double first = 0, last = 0;
+    for (size_t i = 0; i < quarter; ++i)
+        first += samples[i] / double(quarter), last += samples[samples.size() - 1 - i] / double(quarter);
     std::printf(
         "soak: %ld frames in %.1f s (%.0f a second), %d failed; resident %.1f MB after %ld frames, at most "
-        "%.1f MB after; %d objects at the end (%d at the start)\n",
-        options_.frames, seconds, double(options_.frames) / seconds, failures_, baseline, options_.warmUp, peak,
-        liveAtEnd, liveAtStart);
+        "%.1f MB after, %.2f MB on average in the first quarter and %.2f MB in the last; %d objects at the end "
+        "(%d at the start)\n",
+        options_.frames, seconds, double(options_.frames) / seconds, failures_, baseline, options_.warmUp, peak, first,
+        last, liveAtEnd, liveAtStart);
     // Flat means within 2 MB of the baseline: the module's and softdx's buffers
     // grow to the largest image and text they have met, and stay there. Under
     // AddressSanitizer freed memory is held back on purpose, so it is not judged.
@@ -312,7 +330,8 @@ int Soak::Run() {
 #else
     const bool judged = true;
 #endif
-    const bool grew = judged && options_.frames > options_.warmUp && peak > baseline + 2.0;
+    const bool grew =
+        judged && options_.frames > options_.warmUp && (peak > baseline + 2.0 || (quarter > 0 && last > first + 0.5));
     if (grew) std::fprintf(stderr, "soak: resident memory grew after the warm-up\n");
     if (!closed) std::fprintf(stderr, "soak: the last Close failed\n");
     if (liveAtEnd != liveAtStart) std::fprintf(stderr, "soak: objects left over at the end\n");

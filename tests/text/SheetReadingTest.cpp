@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "tests/text/SheetFixture.h"
 #include "text/BitmapFont.h"
+#include "text/GlyphCache.h"
 #include "text/GlyphReader.h"
 #include "text/GlyphSheet.h"
 
@@ -280,12 +282,39 @@ TEST(OpenFont, MissingSheetThenPresentAndBackslashPaths) {
     EXPECT_EQ(font->renderer.path, tablePath);
     EXPECT_EQ(font->renderer.atlasWidth, 512);
     EXPECT_EQ(font->renderer.atlasHeight, 512);
-    EXPECT_EQ(font->renderer.cache, &GlyphCaches[0]);
+    EXPECT_EQ(font->renderer.cache, &TextRecord.glyphCaches[0]);
     EXPECT_EQ(GetGlyph(font->renderer.reader, 0x41).pixels[1], 1);
+}
 
-    CloseFont(*font);
-    EXPECT_EQ(font->style, 1) << "closing leaves the font open";
-    EXPECT_NE(font->renderer.reader.sheet.file, nullptr);
+TEST(OpenFont, ASheetOfAnotherLayoutOrCutShortIsRefused) {
+    fixture::TempDir dir;
+    const auto path = dir.File("s.bmp");
+    auto font = std::make_unique<BitmapFont>();
+    auto whole = fixture::Sheet(191 * 12, 129 * 12, 1, [](int, int) { return 1; });
+    auto cut = whole;
+    cut.resize(cut.size() - 1);
+    auto eightBit = fixture::Sheet(191 * 12, 129 * 12, 4, [](int, int) { return 1; });
+    eightBit[28] = 8;
+    const struct {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        const CharsetRange* charset;
+        int32_t expected;
+    } cases[] = {
+        {"whole GBK sheet", whole, &GBKRange, 0},
+        {"one byte short", cut, &GBKRange, 1},
+        {"one column too narrow", fixture::Sheet(191 * 12 - 1, 129 * 12, 1, [](int, int) { return 1; }), &GBKRange, 1},
+        {"one row too low", fixture::Sheet(191 * 12, 129 * 12 - 1, 1, [](int, int) { return 1; }), &GBKRange, 1},
+        {"8 bits per pixel", eightBit, &GBKRange, 1},
+        {"GB2312's smaller layout", fixture::Sheet(94 * 12, 98 * 12, 1, [](int, int) { return 1; }), &GB2312Range, 0},
+        {"GB2312 one row too low", fixture::Sheet(94 * 12, 97 * 12, 1, [](int, int) { return 1; }), &GB2312Range, 1},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(fixture::Write(path, c.bytes));
+        EXPECT_EQ(OpenFont(*font, 0, 512, FontTableEntry{path.c_str(), 12, c.charset}), c.expected) << c.label;
+        EXPECT_EQ(font->style, c.expected == 0 ? 0 : -1) << c.label;
+        EXPECT_EQ(font->renderer.reader.sheet.file == nullptr, c.expected != 0) << c.label;
+    }
 }
 
 TEST(OpenFont, ReopeningStartsWithNoKeptGlyphs) {
@@ -306,7 +335,7 @@ TEST(OpenFont, ReopeningStartsWithNoKeptGlyphs) {
 TEST(OpenFont, PixelSizesTheGlyphBufferCannotHoldAreRefused) {
     fixture::TempDir dir;
     const auto path = dir.File("big.bmp");
-    ASSERT_TRUE(fixture::Write(path, fixture::Sheet(64, 64, 1, [](int, int) { return 1; })));
+    ASSERT_TRUE(fixture::Write(path, fixture::Sheet(191 * 32, 129 * 32, 1, [](int, int) { return 1; })));
     auto font = std::make_unique<BitmapFont>();
     for (int32_t size : {0, -12, 33, 48}) {
         EXPECT_EQ(OpenFont(*font, 0, 512, FontTableEntry{path.c_str(), size, &GBKRange}), 1) << size;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -322,7 +323,7 @@ TEST_F(TextTest, MarkedTextLongerThanTheBufferIsCut) {
 TEST_F(TextTest, MarkedLeadBytesBeforeLineFeedsStayInsideTheBuffer) {
     // The wrap takes a lead byte and the line feed after it as one character,
     // while the drawing walk skips every line feed: the walk must stop at the end
-    // of the plain text instead of running past MarkupBuffer (the sanitizer build
+    // of the plain text instead of running past TextRecord.markupBuffer (the sanitizer build
     // sees the overrun).
     std::string text;
     for (int i = 0; i < 600; ++i) text += "\xB0\n";
@@ -362,7 +363,7 @@ TEST_F(TextTest, CloseAndOpenAgainDrawsFromFreshAtlases) {
     const int liveOpen = softdx::LiveObjectCount();
 
     ASSERT_EQ(display->Close(), 0);
-    for (const GlyphCache& cache : GlyphCaches) {
+    for (const GlyphCache& cache : TextRecord.glyphCaches) {
         EXPECT_EQ(cache.handle, 0) << "atlas released with its device";
         EXPECT_EQ(cache.head, nullptr);
     }
@@ -501,6 +502,46 @@ TEST_F(TextTest, OnlyRegularFilesAreReadAsSheets) {
     });
 }
 
+TEST_F(TextTest, FilesThatHoldNoSheetOfTheFontReadAsMissing) {
+    // Named right, but no sheet of the font's layout: cut short, garbage, a sheet of
+    // half the rows. They read as missing; the fourth, a real sheet, opens.
+    char root[4096];
+    ASSERT_NE(getcwd(root, sizeof root), nullptr);
+    fixture::TempDir elsewhere;
+    const std::string res = elsewhere.File("res");
+    std::filesystem::create_directories(res);
+    std::vector<uint8_t> real;
+    {
+        std::FILE* f = std::fopen("res/GBK12.bmp", "rb");
+        ASSERT_NE(f, nullptr);
+        for (int c; (c = std::fgetc(f)) != EOF;) real.push_back(uint8_t(c));
+        std::fclose(f);
+    }
+    ASSERT_TRUE(fixture::Write(res + "/GBK12.bmp", std::vector<uint8_t>(real.begin(), real.begin() + 5000)));
+    std::vector<uint8_t> garbage(real.size());
+    uint32_t seed = 7;
+    for (uint8_t& b : garbage) b = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+    ASSERT_TRUE(fixture::Write(res + "/GBK16.bmp", garbage));
+    ASSERT_TRUE(fixture::Write(res + "/GBK12Y.bmp", fixture::Sheet(191 * 12, 64 * 12, 4, [](int, int) { return 15; })));
+    std::filesystem::copy_file(std::string(root) + "/res/GBK16Y.bmp", res + "/GBK16Y.bmp");
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    const HRESULT opened = display->OpenWindowed(window, 0);
+    ASSERT_EQ(chdir(root), 0);
+    EXPECT_EQ(opened, 0);
+    const auto frame = DrawFrame([&] {
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "cut short";
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 16), 1) << "garbage";
+        display->SetFontStyle(1);
+        EXPECT_EQ(display->DrawText(10, 10, "AB", kWhite, 12), 1) << "too few rows";
+        display->SetFontStyle(0);
+    });
+    EXPECT_EQ(InkCount(frame), 0);
+    char path[64];
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(GetFontSheetPath(display, i, path, sizeof path), 0) << i;
+    EXPECT_EQ(GetFontSheetPath(display, 3, path, sizeof path), 14);
+    EXPECT_STREQ(path, "res/GBK16Y.bmp");
+}
+
 TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
     const std::string text = std::string(kZhong) + kWen + "Ab";
     auto draw = [&] {
@@ -524,8 +565,8 @@ TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
     std::erase_if(adapter.textureFormats,
                   [](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000; });
     Boot(&adapter);
-    ASSERT_NE(TextureTable.Find(GlyphCaches[0].handle), nullptr);
-    EXPECT_EQ(TextureTable.Find(GlyphCaches[0].handle)->format, IMAGE_ARGB8888);
+    ASSERT_NE(TextureTable.Find(TextRecord.glyphCaches[0].handle), nullptr);
+    EXPECT_EQ(TextureTable.Find(TextRecord.glyphCaches[0].handle)->format, IMAGE_ARGB8888);
     EXPECT_TRUE(SameFrame(draw(), normal, "32-bit atlas"));
 }
 
@@ -542,13 +583,13 @@ TEST_F(TextTest, GlyphsBecomeWhiteTexelsWithCoverageAsAlpha) {
     for (const auto& [path, size, index] : {std::tuple{path4, 16, 1}, std::tuple{path1, 12, 0}}) {
         auto font = std::make_unique<BitmapFont>();
         ASSERT_EQ(OpenFont(*font, 0, 512, FontTableEntry{path.c_str(), size, &GBKRange}), 0);
-        ASSERT_EQ(font->renderer.cache, &GlyphCaches[index]);
-        const GlyphCell* cell = LookupGlyph(GlyphCaches[index], font->renderer.reader, 0x8140, 7);
+        ASSERT_EQ(font->renderer.cache, &TextRecord.glyphCaches[index]);
+        const GlyphCell* cell = FindGlyph(TextRecord.glyphCaches[index], font->renderer.reader, 0x8140, 7);
         ASSERT_NE(cell, nullptr);
-        Texture* atlas = TextureTable.Find(GlyphCaches[index].handle);
+        Texture* atlas = TextureTable.Find(TextRecord.glyphCaches[index].handle);
         ASSERT_NE(atlas, nullptr);
         EXPECT_EQ(atlas->format, IMAGE_ARGB4444);
-        const softdx::Frame texels = softdx::CaptureSurface(atlas->surface);
+        const softdx::Frame texels = softdx::CaptureSurface(atlas->dx.surface);
         int wrong = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -3,26 +3,25 @@
 
 #include FT_GZIP_H
 
+#include "SafeFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace fontsheet {
 
 namespace {
 
+// Fonts larger than this (the largest CJK collections are a fifth of it) are refused,
+// read or inflated, before they take more memory.
+constexpr int64_t kMaxFontBytes = int64_t(128) << 20;
+
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& data, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open font '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = "cannot read font '" + path + "'";
+    std::string why;
+    if (!hostkit::ReadRegularFile(path, kMaxFontBytes, data, why)) {
+        error = "cannot open font '" + path + "': " + why;
         return false;
     }
     return true;
@@ -68,6 +67,12 @@ bool Inflate(const std::string& path, std::vector<unsigned char>& data, std::str
     } else {
         for (;;) {
             unsigned long n = gzip.read(&gzip, read, chunk, sizeof chunk);
+            if (int64_t(out.size() + n) > kMaxFontBytes) {
+                if (gzip.close) gzip.close(&gzip);
+                error = "cannot inflate '" + path + "': it inflates to more than " + std::to_string(kMaxFontBytes) +
+                        " bytes";
+                return false;
+            }
             out.insert(out.end(), chunk, chunk + n);
             read += n;
             if (n < sizeof chunk) break;

@@ -2,10 +2,7 @@
 // same glyphs always give the same bytes.
 #include "SheetImage.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include "SheetLayout.h"
 
 namespace fontsheet {
 
@@ -94,7 +91,7 @@ bool SheetImage::DecodeBmp(const std::vector<uint8_t>& file, SheetImage& sheet, 
         error = "not an uncompressed 1- or 4-bit BMP";
         return false;
     }
-    if (width <= 0 || height <= 0 || width > 65536 || height > 65536 || width * bitsPerPixel % 32 != 0) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxSheetPixels || width * bitsPerPixel % 32 != 0) {
         error = "unexpected sheet size " + std::to_string(width) + " x " + std::to_string(height);
         return false;
     }
@@ -111,27 +108,6 @@ bool SheetImage::DecodeBmp(const std::vector<uint8_t>& file, SheetImage& sheet, 
                                           : (x & 1 ? row[x >> 1] & 15 : row[x >> 1] >> 4);
             sheet.Set(x, y, v);
         }
-    }
-    return true;
-}
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (out) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (out) out.close();
-    if (!out) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
     }
     return true;
 }

@@ -23,7 +23,8 @@ public:
     std::vector<uint8_t> EncodeBmp(int bitsPerPixel) const;
 
     // Reads a sheet written by EncodeBmp (or any uncompressed bottom-up 1- or 4-bit BMP
-    // whose rows need no padding); coverage of a 1-bit file reads as 0 or 15.
+    // whose rows need no padding, of at most kMaxSheetPixels); coverage of a 1-bit file
+    // reads as 0 or 15.
     static bool DecodeBmp(const std::vector<uint8_t>& file, SheetImage& sheet, int& bitsPerPixel, std::string& error);
 
 private:
@@ -31,8 +32,5 @@ private:
     int height_;
     std::vector<uint8_t> pixels_;
 };
-
-bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
-bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
 
 }  // namespace fontsheet

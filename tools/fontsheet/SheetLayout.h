@@ -52,6 +52,11 @@ constexpr int CellWidth(uint32_t code, int pixelSize) {
     return code <= 0xFF ? pixelSize / 2 : pixelSize;
 }
 
+// The largest sheet there is: 32-pixel cells. A file read as a sheet is refused beyond
+// these bounds before anything else of it is read.
+inline constexpr int64_t kMaxSheetPixels = int64_t(SheetWidth(kMaxPixelSize, 1)) * SheetHeight(kMaxPixelSize);
+inline constexpr int64_t kMaxSheetFileBytes = 14 + 40 + 16 * 4 + kMaxSheetPixels / 2;
+
 static_assert(CellOf(0x41, 12).x == 65 * 12 && CellOf(0x41, 12).y == 0);
 static_assert(CellOf(0xC1, 12).x == 2 * 12 && CellOf(0xC1, 12).y == 12);
 static_assert(CellOf(0xB0A1, 1).x == 97 && CellOf(0xB0A1, 1).y == 50);

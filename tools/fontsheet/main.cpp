@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
+#include "SafeFile.h"
 #include "FontFace.h"
 #include "GbkCodes.h"
 #include "SheetImage.h"
@@ -46,6 +49,10 @@ character code, that the display reads as its bitmap font.
   -o, --output FILE   the sheet to write
   -h, --help          this text
   --version           the tool's version
+
+Fonts are read only from regular files of at most 128 MiB (gzipped ones: at most 128 MiB
+inflated). The sheet is written to a new file beside the output and renamed over it once
+complete, so a failed run leaves no partial sheet.
 
 Cells of single-byte codes other than 0x21..0x7E stay blank. The output depends only on
 the arguments, the fonts and FreeType's rendering: the same run gives the same bytes.
@@ -231,7 +238,7 @@ int ChooseBaseline(const std::vector<Glyph>& glyphs, size_t begin, size_t end, i
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     if (int code = ParseArguments(argc, argv, o); code >= 0) return code;
 
@@ -316,8 +323,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // A new file renamed over the output once complete: a failed write leaves no
+    // partial sheet that the display would open and draw blank.
     const std::vector<uint8_t> bytes = sheet.EncodeBmp(o.depth);
-    if (!WriteFile(o.output, bytes, error)) return Fail(error);
+    if (!hostkit::ReplaceFile(o.output, bytes, error)) return Fail("cannot write '" + o.output + "': " + error);
 
     // The summary.
     std::printf("wrote %s: %d-pixel cells, %d bit%s per pixel, %d x %d pixels, %zu bytes\n", o.output.c_str(), o.size,
@@ -357,4 +366,14 @@ int main(int argc, char** argv) {
                     cutPixels, cutStrong, cut.size());
     list("glyphs cut off", cut, 40);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return Fail("out of memory");
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }

@@ -3,17 +3,22 @@
 // and renders lines of text from it into a magnified PNG for a look at the glyphs.
 #include <png.h>
 
+#include <csetjmp>
+
 #include <iconv.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <new>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Arguments.h"
+#include "SafeFile.h"
 #include "GbkCodes.h"
 #include "SheetImage.h"
 #include "SheetLayout.h"
@@ -42,10 +47,16 @@ rows above it.
   -h, --help          this text
   --version           the tool's version
 
+The sheet must be a regular file no larger than the largest sheet (32-pixel cells, 4 bits:
+12,615,286 bytes); the picture at most 16384 pixels on a side and 64 Mi pixels in all. It is
+written to a new file beside OUT.png and renamed over it once complete.
+
 Exits with 0 when the sheet is sound, 1 when it cannot be read or holds ink outside the
 cells the display reads (other single bytes, the right half of a single-byte cell,
 undefined codes) or the PNG cannot be written, 2 for a bad command line.
 )";
+
+static_assert(kMaxSheetFileBytes == 12615286, "the usage text states the largest sheet");
 
 struct Cell {
     int inkPixels = 0;
@@ -83,25 +94,41 @@ bool ToGbk(const std::string& utf8, std::vector<uint32_t>& codes) {
     return true;
 }
 
-bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+// Encodes the picture into file. Nothing with a destructor lives here: libpng's errors
+// longjmp back to the setjmp.
+bool EncodePng(std::FILE* file, int w, int h, const uint8_t* rgb) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(f);
         return false;
     }
-    png_init_io(png, f);
+    png_init_io(png, file);
     png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < h; ++y) png_write_row(png, &rgb[static_cast<size_t>(y) * w * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return true;
 }
+
+// A new file renamed over path once complete: a failed write leaves no partial picture.
+bool WritePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgb, std::string& error) {
+    hostkit::FileReplacement out;
+    if (!out.Open(path, error)) return false;
+    errno = 0;
+    if (!EncodePng(out.file(), w, h, rgb.data())) {
+        error = errno ? std::strerror(errno) : "the PNG could not be encoded";
+        return false;
+    }
+    return out.Commit(error);
+}
+
+// The largest picture --png draws, so that no text or scale can ask for more memory
+// than a look at some glyphs needs.
+constexpr int kMaxPictureSide = 16384;
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
 
 }  // namespace
 
@@ -110,7 +137,7 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string sheetPath, pngPath;
     std::vector<std::string> texts;
     int scale = 4, baseline = -1;
@@ -167,7 +194,8 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> file;
     SheetImage sheet(0, 0);
     int bits = 0;
-    if (!ReadFile(sheetPath, file, error) || !SheetImage::DecodeBmp(file, sheet, bits, error)) {
+    if (!hostkit::ReadRegularFile(sheetPath, kMaxSheetFileBytes, file, error) ||
+        !SheetImage::DecodeBmp(file, sheet, bits, error)) {
         std::fprintf(stderr, "fontsheet-view: %s: %s\n", sheetPath.c_str(), error.c_str());
         return 1;
     }
@@ -257,8 +285,17 @@ int main(int argc, char** argv) {
         lines.push_back(std::move(codes));
     }
     const int margin = size / 2;
-    const int w = (longest + 2 * margin) * scale,
-              h = (static_cast<int>(lines.size()) * (size + margin) + margin) * scale;
+    const int64_t wide = (int64_t(longest) + 2 * margin) * scale,
+                  high = (int64_t(lines.size()) * (size + margin) + margin) * scale;
+    if (wide > kMaxPictureSide || high > kMaxPictureSide || wide * high > kMaxPicturePixels) {
+        std::fprintf(stderr,
+                     "fontsheet-view: the picture of these lines would be %lld x %lld pixels, more than %d on a "
+                     "side or %lld in all; give shorter or fewer --text lines or a smaller --scale\n",
+                     static_cast<long long>(wide), static_cast<long long>(high), kMaxPictureSide,
+                     static_cast<long long>(kMaxPicturePixels));
+        return 1;
+    }
+    const int w = static_cast<int>(wide), h = static_cast<int>(high);
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3, 255);
     auto put = [&](int px, int py, uint8_t r, uint8_t g, uint8_t b) {
         for (int sy = 0; sy < scale; ++sy)
@@ -286,10 +323,21 @@ int main(int argc, char** argv) {
             penX += cw;
         }
     }
-    if (!WritePng(pngPath, w, h, rgb)) {
-        std::fprintf(stderr, "fontsheet-view: cannot write '%s': %s\n", pngPath.c_str(), std::strerror(errno));
+    if (!WritePng(pngPath, w, h, rgb, error)) {
+        std::fprintf(stderr, "fontsheet-view: cannot write '%s': %s\n", pngPath.c_str(), error.c_str());
         return 1;
     }
     std::printf("wrote %s\n", pngPath.c_str());
     return stray ? 1 : 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("fontsheet-view: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fontsheet-view: %s\n", e.what());
+    }
+    return 1;
 }

@@ -6,7 +6,7 @@
 // The life of a display:
 //   IDisplay* display = CreateDisplayDXD3D();      // closed
 //   display->OpenWindowed(window, 0);              // or OpenFullScreen; 0 = 640 x 480
-//   pictures: CreatePicture(image) ... (while open)
+//   pictures: CreatePicture(image) ...            // before or after the open
 //   each frame: Clear(colour); if (BeginScreen() == 0) { draw ...; EndScreen(); }
 //   display->Close();                              // pictures and device released
 //   DestroyDisplayDXD3D(display);
@@ -47,24 +47,8 @@
 #include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
+#include <d3ddisplay/DisplayTypes.h>
 #include <d3ddisplay/Image.h>
-
-// DrawPicture flags, combined with |; 0 is ordinary alpha blending, unscaled, unturned.
-constexpr uint32_t DRAW_ADDITIVE = 0x10;  // source alpha onto the destination, added
-constexpr uint32_t DRAW_OPAQUE = 0x20;    // no blending; ignored together with DRAW_ADDITIVE
-constexpr uint32_t DRAW_SCALE = 0x400;    // scale the corners by the draw scale
-constexpr uint32_t DRAW_ROTATE = 0x800;   // rotate the corners by the draw angle
-
-// DrawTextBox / DrawMarkedTextBox alignment flags, combined with |; 0 is left and top.
-constexpr uint32_t ALIGN_HCENTER = 1;
-constexpr uint32_t ALIGN_RIGHT = 2;  // ignored with ALIGN_HCENTER
-constexpr uint32_t ALIGN_VCENTER = 4;
-constexpr uint32_t ALIGN_BOTTOM = 8;  // ignored with ALIGN_VCENTER
-
-// A polygon point in screen pixels.
-struct FloatPoint {
-    float x, y;
-};
 
 // clang-format off
 // The slot numbers stand in a column of their own: the formatter leaves the class as it is.
@@ -137,12 +121,13 @@ public:
     // are copied: free the Image afterwards. The Image's format picks the texture format
     // (0: 1-bit alpha, 1: 4-bit alpha, 2: 8-bit alpha; the pixels go in unchanged,
     // straight alpha). The handle (1 or more); 0 for a null image, and 0 (nothing is
-    // made) when a side exceeds 16384 pixels, when it would take more than 16384 tiles
-    // (textures of the device's largest size), or when its textures would take more
-    // than 256 MiB; also 0 (nothing kept) when the device refused a texture or the
-    // pixels could not be copied in, which may pass: try again. Make pictures while
-    // the display is open: Close releases them, and one made while closed, or in a
-    // format other than 0, 1, 2, exists but draws nothing.
+    // made) when it would take more than 16384 tiles (textures of the device's largest
+    // size; a side may be of any length within that), or when its textures would take
+    // more than 256 MiB; also 0 (nothing kept) when the device refused a texture or the
+    // pixels could not be copied in, which may pass: try again. A picture made while
+    // the display is closed (before the first open, or after Close) keeps its pixels
+    // and gets its textures at the next successful open; Close releases every picture.
+    // One in a format other than 0, 1, 2 exists but draws nothing.
     virtual int32_t CreatePicture(Image* image) = 0;                          // 11
     // A picture of width x height pixels in format whose pixels are undefined until
     // UpdatePicture fills them. The handle, or 0 as for CreatePicture; a size of 0 or
