@@ -21,10 +21,29 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return c;
 }
 
-// Source column for destination column d: srcLeft + floor((d - dstLeft) * sw / dw).
-inline int64_t MapCoord(int d, int dl, int dw, int sl, int sw) {
-    return sl + (int64_t(d) - dl) * sw / dw;
-}
+// The source column (or row) for destination columns first, first + 1, ...:
+// srcLeft + floor((d - dstLeft) * sw / dw), one division at the start and an add
+// a step after it (a division per column cost a tenth of a full-screen present).
+class CoordStep {
+public:
+    CoordStep(int first, int dl, int dw, int sl, int sw) : dw_(dw), stepQ_(sw / dw), stepR_(sw % dw) {
+        const int64_t num = (int64_t(first) - dl) * sw;
+        int64_t q = num / dw, r = num % dw;
+        if (r < 0) r += dw, --q;  // floor, should a first column ever lie left of the rectangle
+        q_ = sl + q;
+        r_ = r;
+    }
+    int64_t Next() {
+        const int64_t v = q_;
+        q_ += stepQ_;
+        r_ += stepR_;
+        if (r_ >= dw_) r_ -= dw_, ++q_;
+        return v;
+    }
+
+private:
+    int64_t dw_, stepQ_, stepR_, q_, r_;
+};
 
 template <Format D, Format S>
 void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8_t* sbits, int spitch, int sw, int sh,
@@ -32,13 +51,15 @@ void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8
     const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const int srw = sr.right - sr.left, srh = sr.bottom - sr.top;
     const int n = c.right - c.left;
+    CoordStep column(c.left, dr.left, dw, sr.left, srw);
     for (int i = 0; i < n; ++i) {
-        int64_t sx = MapCoord(c.left + i, dr.left, dw, sr.left, srw);
+        const int64_t sx = column.Next();
         colMap[i] = (sx < 0 || sx >= sw) ? -1 : int(sx);
     }
     const bool identity = (srw == dw) && n > 0 && colMap[0] >= 0 && colMap[n - 1] >= 0;
+    CoordStep row(c.top, dr.top, dh, sr.top, srh);
     for (int y = c.top; y < c.bottom; ++y) {
-        int64_t sy = MapCoord(y, dr.top, dh, sr.top, srh);
+        const int64_t sy = row.Next();
         if (sy < 0 || sy >= sh) continue;
         const uint8_t* srow = sbits + ptrdiff_t(sy) * spitch;
         uint8_t* drow = dst.bits + ptrdiff_t(y) * dst.pitch;
@@ -113,11 +134,13 @@ void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, c
 
     if (dst.format == Format::P8 || src.format == Format::P8) {
         if (dst.format != src.format) return;
+        CoordStep row(c.top, dstRect.top, dh, srcRect.top, sh);
         for (int y = c.top; y < c.bottom; ++y) {
-            int64_t sy = MapCoord(y, dstRect.top, dh, srcRect.top, sh);
+            const int64_t sy = row.Next();
             if (sy < 0 || sy >= src.height) continue;
+            CoordStep column(c.left, dstRect.left, dw, srcRect.left, sw);
             for (int x = c.left; x < c.right; ++x) {
-                int64_t sx = MapCoord(x, dstRect.left, dw, srcRect.left, sw);
+                const int64_t sx = column.Next();
                 if (sx < 0 || sx >= src.width) continue;
                 dst.bits[ptrdiff_t(y) * dst.pitch + x] = sbits[ptrdiff_t(sy) * spitch + sx];
             }

@@ -52,7 +52,7 @@ enum class QuadKernel : uint8_t {
     TintOver,           // 1:1 A8R8G8B8 texels x tint, over X8R8G8B8, fused
     Tint4444OverBlock,  // 1:1 A4R4G4B4 glyph block x tint, over X8R8G8B8, one call
     Tint4444Over,       // the same a row at a time
-    Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
+    Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend; the last
 };
 QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m);
 // All of the selector's answers for one quad, settled once and kept by a command

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "raster/FastPath.h"
 #include "raster/Kernels.h"
@@ -208,6 +209,10 @@ void Stepped(const Piece& p, const TexelMap& m) {
 using QuadRowsFn = void (*)(const Piece& p);
 constexpr QuadRowsFn kQuadKernels[] = {SolidOverBlock,    Solid,       SolidBlend, TexelsInPlace, TintOver,
                                        Tint4444OverBlock, Tint4444Over};
+// One entry for each kernel before Stepped (the last, drawn by its own function), in
+// the enum's order.
+static_assert(std::size(kQuadKernels) == size_t(QuadKernel::Stepped),
+              "kQuadKernels lists the QuadKernel values before Stepped, in order");
 
 }  // namespace
 
