@@ -1,9 +1,10 @@
 // hostkit/imagefile/ImageFileCommon.cpp: the parts of the image-file library that do not depend on the PNG
-// codec: the failure text, pixel conversion, and mirroring.
+// codec: the exported calls around the codec, the failure text, pixel conversion, mirroring.
 #include "ImageFileCommon.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace imagefile {
 namespace {
@@ -59,28 +60,34 @@ int BytesPerPixel(ImageFormat format) {
     return format == IMAGE_ARGB8888 ? 4 : 2;
 }
 
-void BgraToWords(const uint8_t* bgra, size_t count, ImageFormat format, uint8_t* words) {
+void PixelFromBgra(const uint8_t* bgra, ImageFormat format, uint8_t* word) {
     if (format == IMAGE_ARGB8888) {
-        std::memmove(words, bgra, count * 4);  // the memory order of ARGB8888 words
+        std::memcpy(word, bgra, 4);  // the memory order of ARGB8888 words
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const uint16_t w = format == IMAGE_ARGB4444 ? ToArgb4444(&bgra[i * 4]) : ToArgb1555(&bgra[i * 4]);
-        std::memcpy(words + i * 2, &w, 2);
+    const uint16_t w = format == IMAGE_ARGB4444 ? ToArgb4444(bgra) : ToArgb1555(bgra);
+    std::memcpy(word, &w, 2);
+}
+
+void PixelToBgra(const uint8_t* word, ImageFormat format, uint8_t* bgra) {
+    if (format == IMAGE_ARGB8888) {
+        std::memcpy(bgra, word, 4);
+        return;
     }
+    uint16_t w;
+    std::memcpy(&w, word, 2);
+    if (format == IMAGE_ARGB4444) FromArgb4444(w, bgra);
+    else FromArgb1555(w, bgra);
+}
+
+void BgraToWords(const uint8_t* bgra, size_t count, ImageFormat format, uint8_t* words) {
+    const size_t bytes = size_t(BytesPerPixel(format));
+    for (size_t i = 0; i < count; ++i) PixelFromBgra(bgra + i * 4, format, words + i * bytes);
 }
 
 void WordsToBgra(const uint8_t* words, size_t count, ImageFormat format, uint8_t* bgra) {
-    if (format == IMAGE_ARGB8888) {
-        std::memmove(bgra, words, count * 4);
-        return;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        uint16_t w;
-        std::memcpy(&w, words + i * 2, 2);
-        if (format == IMAGE_ARGB4444) FromArgb4444(w, &bgra[i * 4]);
-        else FromArgb1555(w, &bgra[i * 4]);
-    }
+    const size_t bytes = size_t(BytesPerPixel(format));
+    for (size_t i = 0; i < count; ++i) PixelToBgra(words + i * bytes, format, bgra + i * 4);
 }
 
 bool SavableImage(const Image* image) {
@@ -94,6 +101,31 @@ bool SavableImage(const Image* image) {
 }  // namespace imagefile
 
 extern "C" {
+
+Image* LoadImagePng(const char* path, ImageFormat format) {
+    try {
+        imagefile::ClearError();
+        if (!path) return imagefile::Fail("no path given"), nullptr;
+        if (!imagefile::KnownFormat(format))
+            return imagefile::Fail("unknown image format " + std::to_string(format)), nullptr;
+        return imagefile::Decode(path, format);
+    } catch (...) {  // std::bad_alloc from a message or a path: the codec has freed what it took
+        imagefile::OutOfMemory();
+        return nullptr;
+    }
+}
+
+bool SaveImagePng(const Image* image, const char* path) {
+    try {
+        imagefile::ClearError();
+        if (!image) return imagefile::Fail("no image given");
+        if (!path) return imagefile::Fail("no path given");
+        return imagefile::SavableImage(image) && imagefile::Encode(image, path);
+    } catch (...) {
+        imagefile::OutOfMemory();
+        return false;
+    }
+}
 
 void MirrorImage(Image* image, int32_t axes) {
     if (!image || image->width <= 0 || image->height <= 0 || image->pitch < image->width) return;

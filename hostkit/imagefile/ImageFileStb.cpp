@@ -8,18 +8,27 @@
 #include "ImageFileCommon.h"
 #include "SafeFile.h"
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
+
+// stb copies zero bytes from or to a null pointer on some files (an empty IDAT chunk), which C leaves
+// undefined: within stb, memcpy skips empty copies.
+namespace {
+void* CopyBytes(void* to, const void* from, size_t count) {
+    return count ? std::memcpy(to, from, count) : to;
+}
+}  // namespace
+#define memcpy CopyBytes
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#undef memcpy
 #include <vector>
 
 namespace {
@@ -48,9 +57,9 @@ void Write(void* context, void* data, int size) {
     if (!sink->failed && std::fwrite(data, 1, size_t(size), sink->f) != size_t(size)) sink->failed = true;
 }
 
-Image* Load(const char* path, ImageFormat format) {
-    if (!path) return Fail("no path given"), nullptr;
-    if (!imagefile::KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
+}  // namespace
+
+Image* imagefile::Decode(const char* path, ImageFormat format) {
     // Regular files only: a folder, a device or a FIFO is refused at once (SafeFile).
     std::string error;
     File file;
@@ -88,7 +97,7 @@ Image* Load(const char* path, ImageFormat format) {
     auto* rgba = static_cast<uint8_t*>(decoded);
     if (wide) {
         const auto* samples = static_cast<const uint16_t*>(decoded);
-        for (size_t i = 0; i < count * 4; ++i) rgba[i] = uint8_t((uint32_t(samples[i]) * 255 + 32767) / 65535);
+        for (size_t i = 0; i < count * 4; ++i) rgba[i] = imagefile::EightBits(samples[i]);
     }
     SwapRedBlue(rgba, count);
     imagefile::BgraToWords(rgba, count, format, image->pixels());
@@ -96,11 +105,7 @@ Image* Load(const char* path, ImageFormat format) {
     return image;
 }
 
-bool Save(const Image* image, const char* path) {
-    if (!image) return Fail("no image given");
-    if (!path) return Fail("no path given");
-    if (!imagefile::SavableImage(image)) return false;
-
+bool imagefile::Encode(const Image* image, const char* path) {
     const size_t count = size_t(image->width) * size_t(image->height);
     std::vector<uint8_t> rgba;
     try {
@@ -124,30 +129,3 @@ bool Save(const Image* image, const char* path) {
     if (!out.Commit(error)) return Fail(std::string("cannot write ") + path + ": " + error);
     return true;
 }
-
-}  // namespace
-
-extern "C" {
-
-// Nothing thrown leaves the library: a message or a path that cannot be made is "out of memory".
-Image* LoadImagePng(const char* path, ImageFormat format) {
-    try {
-        imagefile::ClearError();
-        return Load(path, format);
-    } catch (...) {
-        imagefile::OutOfMemory();
-        return nullptr;
-    }
-}
-
-bool SaveImagePng(const Image* image, const char* path) {
-    try {
-        imagefile::ClearError();
-        return Save(image, path);
-    } catch (...) {
-        imagefile::OutOfMemory();
-        return false;
-    }
-}
-
-}  // extern "C"
