@@ -88,10 +88,13 @@ Image* imagefile::Decode(const char* path, ImageFormat format) {
     void* decoded = wide ? static_cast<void*>(stbi_load_from_file_16(file.f, &readWidth, &readHeight, &channels, 4))
                          : static_cast<void*>(stbi_load_from_file(file.f, &readWidth, &readHeight, &channels, 4));
     if (!decoded || readWidth != width || readHeight != height) {
-        Fail(std::string(path) + ": damaged PNG (" + (decoded ? "its size changed" : stbi_failure_reason()) + ")");
+        // Freed before the message is made, so that a message that cannot be made loses nothing.
+        const char* why = decoded ? "its size changed" : stbi_failure_reason();
         stbi_image_free(decoded);
         DestroyImage(&image);
-        return nullptr;
+        if (std::strcmp(why, "outofmem") == 0)
+            return Fail(std::string(path) + ": out of memory for the image"), nullptr;
+        return Fail(std::string(path) + ": damaged PNG (" + why + ")"), nullptr;
     }
     const size_t count = size_t(width) * size_t(height);
     auto* rgba = static_cast<uint8_t*>(decoded);
