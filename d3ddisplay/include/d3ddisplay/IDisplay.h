@@ -30,7 +30,7 @@
 //   thread-safe: one thread drives it.
 // - Handles (pictures) are integers from 1 up; 0 is "none", and a bad handle makes a
 //   slot do nothing (or return 0).
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
+// - The public headers (these, <d3ddisplay/*.h> and <softdx/*.h>) need C++17.
 #ifndef D3DDISPLAY_IDISPLAY_H
 #define D3DDISPLAY_IDISPLAY_H
 
@@ -75,10 +75,11 @@ public:
     // flipping. It does not change the desktop's resolution: the flip chain has the
     // desktop's size and drawing covers its top-left mode-sized part, so the mode
     // must fit the desktop. OpenWindowed presents into the window's client area, which
-    // must lie on the desktop (what lies off it is not shown) and must not be larger
-    // than the mode: EndScreen copies the client area's size from the top-left of the
-    // screen, so a mode equal to the client size shows the whole frame, a larger mode
-    // shows its top-left part, and a smaller one shows nothing.
+    // must lie on the desktop (what lies off it is not shown). EndScreen shows the part
+    // of the screen that the client area covered at the open, from its top-left corner,
+    // over the whole client area: a client area the mode's size shows the frame 1:1, a
+    // smaller one shows the frame's top-left part 1:1, and a larger one shows the whole
+    // frame stretched over it (nearest pixel, as a window enlarged after the open does).
     // Results: 0; E_INVALIDARG for a null window or a mode giving a size of 0 or less
     // (nothing changes); DDERR_INVALIDMODE when the desktop has 8 bits a pixel or
     // fewer; E_FAIL when the device offers no texture formats; otherwise the code of
