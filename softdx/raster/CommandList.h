@@ -37,9 +37,12 @@ namespace softdx::raster {
 inline constexpr int kTileWidth = 128, kTileHeight = 32;
 inline constexpr size_t kArenaVertices = 1 << 16;  // 2 MB of vertices
 inline constexpr size_t kMaxCommands = 8192;       // a row of tiles holds at most this many entries
-// Commands recorded between two publications: drawing starts after the first few
-// draws, and publishing costs the recording thread little.
-inline constexpr size_t kPublishEvery = 32;
+// Commands recorded between two publications: drawing starts after the first
+// few draws, and publishing costs the recording thread little. Measured at 8
+// threads: every 32 left text too few rows to share (a publication's glyphs fall
+// in a row or two); 128 and 256 drew S4 about 15% faster, sprites and the game
+// frame alike.
+inline constexpr size_t kPublishEvery = 128;
 // Entries of a row drawn at a time: a thread put aside holds up no more than this.
 inline constexpr size_t kUnit = 64;
 
