@@ -36,15 +36,16 @@ constexpr int kRunLength = 20;  // characters per run, all double-byte
 
 struct Scene {
     IDisplay* display = nullptr;
-    int32_t picture = 0;
+    int32_t pictures[2] = {};
     std::vector<int32_t> x, y;
     std::vector<std::string> runs;
 };
 
-// One frame's kSprites DrawPicture calls of one 32 x 32 picture at random places.
+// One frame's kSprites DrawPicture calls of two 32 x 32 pictures in turn (a texture
+// change at every draw, as sprites of many kinds give) at random places.
 void MeasurePictures(Scene& scene) {
     for (int i = 0; i < kSprites; ++i)
-        scene.display->DrawPicture(scene.x[size_t(i)], scene.y[size_t(i)], scene.picture, 0, 0xFFFFFFFF);
+        scene.display->DrawPicture(scene.x[size_t(i)], scene.y[size_t(i)], scene.pictures[i % 2], 0, 0xFFFFFFFF);
 }
 
 // One frame's kRuns DrawText runs of kRunLength characters at size 12.
@@ -96,10 +97,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_drawcost: the display did not open\n");
         return 1;
     }
-    Image* image = CreateImage(32, 32, IMAGE_ARGB8888);
-    std::memset(image->pixels(), 0x80, size_t(image->pitch) * 32);
-    scene.picture = scene.display->CreatePicture(image);
-    DestroyImage(&image);
+    for (int32_t& picture : scene.pictures) {
+        Image* image = CreateImage(32, 32, IMAGE_ARGB8888);
+        std::memset(image->pixels(), 0x80, size_t(image->pitch) * 32);
+        picture = scene.display->CreatePicture(image);
+        DestroyImage(&image);
+    }
 
     bench::XorShift rng{1};
     for (int i = 0; i < kSprites; ++i) {

@@ -11,7 +11,8 @@ endif()
 
 include(CMakePackageConfigHelpers)
 
-install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
+install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/DisplayTypes.h
+              d3ddisplay/include/d3ddisplay/Image.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/d3ddisplay)
 
 install(FILES softdx/include/softdx/dx6.h softdx/include/softdx/host.h softdx/include/softdx/types.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/softdx)
@@ -34,14 +35,24 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cma
 install(FILES ${CMAKE_BINARY_DIR}/d3ddisplayConfig.cmake ${CMAKE_BINARY_DIR}/d3ddisplayConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/d3ddisplay)
 
-# The .pc file finds its prefix from where it lies, so the package can move.
-file(RELATIVE_PATH D3D_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-configure_file(cmake/d3ddisplay.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+# The .pc files name the prefix the package is installed under (cmake --install
+# --prefix, or /usr in the .deb), so every path pkg-config prints is a plain one;
+# they are written at install time, when that prefix is known.
+set(D3D_PC_PREFIX "@D3D_PC_PREFIX@")  # kept for the install step to fill in
+set(D3D_PC_NAMES d3ddisplay)
 foreach(target ${D3D_HOSTKIT_TARGETS})
-  string(REPLACE "d3ddisplay_" "" name ${target})
-  configure_file(cmake/d3ddisplay-${name}.pc.in ${CMAKE_BINARY_DIR}/d3ddisplay-${name}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/d3ddisplay-${name}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  string(REPLACE "d3ddisplay_" "d3ddisplay-" name ${target})
+  list(APPEND D3D_PC_NAMES ${name})
+endforeach()
+foreach(name ${D3D_PC_NAMES})
+  configure_file(cmake/${name}.pc.in ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc.in @ONLY)
+  install(CODE "
+    file(READ \"${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc.in\" pc)
+    string(REPLACE \"@D3D_PC_PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
+    set(pcfile \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig/${name}.pc\")
+    message(STATUS \"Installing: \${pcfile}\")
+    file(WRITE \"\${pcfile}\" \"\${pc}\")
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${pcfile}\")")
 endforeach()
 
 # The font sheets a host runs with, with the licences of the fonts they come
@@ -51,3 +62,5 @@ install(DIRECTORY res/ DESTINATION ${D3D_RES_INSTALL_DIR})
 file(RELATIVE_PATH D3D_SHEETS_FROM_LIBRARY ${CMAKE_INSTALL_FULL_LIBDIR} ${CMAKE_INSTALL_FULL_DATADIR}/d3ddisplay/res)
 set_property(SOURCE d3ddisplay/text/SheetFile.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS "D3D_SHEETS_FROM_LIBRARY=\"${D3D_SHEETS_FROM_LIBRARY}\"")
+
+include(${CMAKE_CURRENT_LIST_DIR}/debian-package.cmake)

@@ -2,14 +2,15 @@
 #   d3ddisplay.dll, d3ddisplay-demo.exe   beside each other, run from this folder
 #   d3ddisplay-<hostkit>.dll              the hostkit libraries that build for Windows
 #   lib/lib*.dll.a                        the import libraries (mingw-w64)
-#   include/d3ddisplay/                   IDisplay.h, Image.h
+#   include/d3ddisplay/                   IDisplay.h, DisplayTypes.h, Image.h
 #   res/                                  the font sheets and the fonts' licences
 #   assets/                               the demo's pictures
 #   LICENSE, README-windows.txt
 # `cmake --build <dir> --target package` packs it as d3ddisplay-<version>-win32.zip
 # (i686) or -win64.zip (x86_64).
 install(TARGETS d3ddisplay ${D3D_HOSTKIT_TARGETS} RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
-install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/Image.h DESTINATION include/d3ddisplay)  # hostkit installs its own
+install(FILES d3ddisplay/include/d3ddisplay/IDisplay.h d3ddisplay/include/d3ddisplay/DisplayTypes.h
+              d3ddisplay/include/d3ddisplay/Image.h DESTINATION include/d3ddisplay)  # hostkit installs its own
 install(DIRECTORY res/ DESTINATION res)
 if(TARGET d3ddisplay-demo)
   install(TARGETS d3ddisplay-demo RUNTIME DESTINATION .)

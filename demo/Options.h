@@ -14,7 +14,7 @@ struct DemoOptions {
     int desktopWidth = 1024, desktopHeight = 768, desktopBits = 32;
     int loseEvery = 0;
     bool smooth = false;
-    int threads = 0;  // 0: softdx's default
+    int threads = 0;      // 0: softdx's default
     std::string capture;  // a softdx capture of frames captureFirst.. (captureCount of them), or none
     int captureFirst = 60, captureCount = 1;
 };

@@ -2,7 +2,8 @@
 // same sprite plain, tinted, half transparent, additive and opaque. Middle: a
 // two-tile banner scrolling, arrows turned, scaled and mirrored about their
 // pivot. Bottom left: a clip rectangle cutting a tiled picture and culling a
-// turning one. Bottom right: 16-bit pictures and the primitives.
+// turning one. Bottom right: 16-bit pictures and the primitives. Each row is
+// captioned with what it shows.
 #include "PictureScene.h"
 
 #include <cmath>
@@ -63,6 +64,13 @@ int32_t FromGenerated(IDisplay* display, int width, int height, ImageFormat form
     const int32_t handle = display->CreatePicture(image);
     DestroyImage(&image);
     return handle;
+}
+
+// A caption in the 12-pixel font, light on a dark shadow, so it reads over any
+// of the pictures.
+void Caption(IDisplay* display, int x, int y, const char* text) {
+    display->DrawText(x + 1, y + 1, text, 0xFF000000, 12);
+    display->DrawText(x, y, text, 0xFFFFF0C0, 12);
 }
 
 }  // namespace
@@ -159,6 +167,18 @@ void PictureScene::Draw(IDisplay* display, int frame, int frames) const {
     }
     for (int i = 0; i < 40; ++i) display->DrawPoint(500 + (i * 37) % 130, 430 + (i * 53) % 45, 0xFFFFFFFF);
     display->FillRect(400, 340, 230, 40, 0x60FF0000);
+
+    // What each row shows; drawn last, so that the primitives above keep the
+    // blending of the pictures before them.
+    const char* const modeNames[] = {"plain", "tint red", "alpha 50%", "additive", "opaque", "add+opaque"};
+    for (int i = 0; i < 6; ++i) Caption(display, 16 + i * 104, 72, modeNames[i]);
+    Caption(display, 8, 214, "1000 x 120 in two 512 tiles: white stripes every 64 px run across the seam");
+    const char* const arrowNames[] = {"1:1",          "turned 90",  "turning", "scaled 2, 0.5",
+                                      "mirrored x+y", "mirrored x", "1.5, -30"};
+    for (int i = 0; i < 7; ++i) Caption(display, 50 + i * 90 - 3 * int(std::strlen(arrowNames[i])), 302, arrowNames[i]);
+    Caption(display, 20, 466, "clip: cut, culled when out");
+    Caption(display, 236, 466, "16-bit 1555, 4444");
+    Caption(display, 400, 466, "polygons, lines, points, alpha fill");
 }
 
 void PictureScene::Release(IDisplay* display) {

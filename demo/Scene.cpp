@@ -4,6 +4,8 @@
 // Platform-neutral: only the display's headers and the standard library.
 #include "Scene.h"
 
+#include "WordWrap.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,18 +34,18 @@ const char kChat2[] =
     "~C4[\xCF\xB5\xCD\xB3]~C0 "
     "~F1\xC6\xBD\xBB\xAC\xD7\xD6\xCC\xE5~F0\xBA\xCD\xB3\xA3\xB9\xE6\xD7\xD6\xCC\xE5\xBF\xC9\xD2\xD4~C5\xBB\xEC\xC5\xC5~"
     "C0\xA3\xAC~~ \xCA\xC7\xB2\xA8\xC0\xCB\xBA\xC5\xA1\xA3";
-// ~C3[Mei]~C0 看，月亮好圆！The moon is so round!
-const char kChat3[] = "~C3[Mei]~C0 \xBF\xB4\xA3\xAC\xD4\xC2\xC1\xC1\xBA\xC3\xD4\xB2\xA3\xA1The moon is so round!";
+// ~C3[Mei]~C0 看，月亮好圆！ The moon is so round!
+const char kChat3[] = "~C3[Mei]~C0 \xBF\xB4\xA3\xAC\xD4\xC2\xC1\xC1\xBA\xC3\xD4\xB2\xA3\xA1 The moon is so round!";
 // ~C1[小雨]~C0 宝石跟着飞船跑，~C6快追~C0！
 const char kChat4[] =
     "~C1[\xD0\xA1\xD3\xEA]~C0 "
     "\xB1\xA6\xCA\xAF\xB8\xFA\xD7\xC5\xB7\xC9\xB4\xAC\xC5\xDC\xA3\xAC~C6\xBF\xEC\xD7\xB7~C0\xA3\xA1";
 // ~C2[Kai]~C0 ~F1GG, well played~F0 打得好
 const char kChat5[] = "~C2[Kai]~C0 ~F1GG, well played~F0 \xB4\xF2\xB5\xC3\xBA\xC3";
-// ~C4[系统]~C0 欢迎来到~C3星夜山谷~C0。~F1Welcome!~F0
+// ~C4[系统]~C0 欢迎来到~C3星夜山谷~C0。 ~F1Welcome!~F0
 const char kChat6[] =
     "~C4[\xCF\xB5\xCD\xB3]~C0 "
-    "\xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD~C3\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8~C0\xA1\xA3~F1Welcome!~F0";
+    "\xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD~C3\xD0\xC7\xD2\xB9\xC9\xBD\xB9\xC8~C0\xA1\xA3 ~F1Welcome!~F0";
 // ~C3[Mei]~C0 ~F1Anyone seen my ~C6red gem~C0?~F0 红宝石不见了
 const char kChat7[] =
     "~C3[Mei]~C0 ~F1Anyone seen my ~C6red gem~C0?~F0 \xBA\xEC\xB1\xA6\xCA\xAF\xB2\xBB\xBC\xFB\xC1\xCB";
@@ -55,7 +57,7 @@ const char kQuestTitle[] = "\xC8\xCE\xCE\xF1 Quest";
 // Cross the valley, collect 30 gems and come back to the campfire before dawn.
 const char kQuest[] =
     "\xD4\xDA\xCC\xEC\xC1\xC1\xD6\xAE\xC7\xB0\xB4\xA9\xB9\xFD\xC9\xBD\xB9\xC8\xA3\xAC\xCA\xD5\xBC\xAF 30 "
-    "\xBF\xC5\xB1\xA6\xCA\xAF\xA3\xAC\xC8\xBB\xBA\xF3\xBB\xD8\xB5\xBD\xD3\xAA\xBB\xF0\xC5\xD4\xA1\xA3"
+    "\xBF\xC5\xB1\xA6\xCA\xAF\xA3\xAC\xC8\xBB\xBA\xF3\xBB\xD8\xB5\xBD\xD3\xAA\xBB\xF0\xC5\xD4\xA1\xA3\n"
     "Cross the valley, collect 30 gems and come back to the campfire before dawn.";
 // 日志 Log
 const char kLogTitle[] = "\xC8\xD5\xD6\xBE Log";
@@ -88,6 +90,11 @@ constexpr uint32_t kBoxColour = 0xB0101626;    // the boxes' half-transparent gr
 constexpr uint32_t kHeaderColour = 0xFFFFD878;
 constexpr int32_t kBackdropWidth = 1024;
 constexpr int32_t kBackdropHeight = 512;
+// The log box holds its longest line, "谢谢观看 thanks for watching" at 12 pixels, whole.
+constexpr int32_t kLogWidth = 184;
+// The line of sizes, and the most room between its words.
+constexpr int32_t kSizes[] = {12, 14, 16, 18, 20, 22, 24};
+constexpr int32_t kSizesGap = 14;
 
 // Text colours the markup picks with ~C0 to ~C6.
 constexpr uint32_t kTextColours[] = {0xFFF4F4F4, 0xFF70D0FF, 0xFFFFA050, 0xFFFFD850,
@@ -206,16 +213,27 @@ ShipPose ShipPath(double t, const SceneLayout& layout, int32_t width, double spe
             2 * amplitude * speed * std::cos(2 * a + 0.6)};
 }
 
+// The quest's text area inside its box.
+SceneRect QuestText(const SceneLayout& layout) {
+    return {layout.quest.x + 8, layout.quest.y + 22, layout.quest.width - 16, layout.quest.height - 26};
+}
+
+// The chat's text area inside its box.
+SceneRect ChatText(const SceneLayout& layout) {
+    return {layout.chat.x + 6, layout.chat.y + 22, layout.chat.width - 12, layout.chat.height - 25};
+}
+
 }  // namespace
 
 SceneLayout LayoutScene(int32_t width, int32_t height) {
     SceneLayout l{};
-    l.title = {kMargin, kMargin, 360, 52};
+    l.title = {kMargin, kMargin, 220, 52};
     l.panel = {width - 256 - kMargin, kMargin, 256, 80};
     l.chart = {l.panel.x + 132, l.panel.y + 12, 112, 56};
     const int32_t boxTop = height - 200, boxHeight = 150, gap = 10;
     const int32_t room = width - 2 * kMargin - 2 * gap;
-    const int32_t chatWidth = room * 38 / 100, clipWidth = room * 26 / 100;
+    const int32_t clipWidth = std::max(kLogWidth, room * 26 / 100);
+    const int32_t chatWidth = (room - clipWidth) * 38 / 74;
     l.chat = {kMargin, boxTop, chatWidth, boxHeight};
     l.clipArea = {l.chat.x + chatWidth + gap, boxTop, clipWidth, boxHeight};
     l.quest = {l.clipArea.x + clipWidth + gap, boxTop, room - chatWidth - clipWidth, boxHeight};
@@ -258,6 +276,20 @@ void GameScene::Release(IDisplay* display) {
     for (int32_t& picture : pictures) {
         if (picture) display->ReleasePicture(picture);
         picture = 0;
+    }
+}
+
+// The boxes' texts with line feeds at word boundaries, made again only when the boxes change size. The
+// quest is drawn at 16 pixels where that fits its box, else at 12.
+void GameScene::WrapTexts(IDisplay* display, const SceneLayout& layout) {
+    const SceneRect chat = ChatText(layout), quest = QuestText(layout);
+    if (wrapped.chatWidth == chat.width && wrapped.questWidth == quest.width) return;
+    wrapped.chatWidth = chat.width, wrapped.questWidth = quest.width;
+    for (size_t i = 0; i < std::size(kChat); ++i) wrapped.chat[i] = WrapWords(display, kChat[i], chat.width, 12, true);
+    for (int32_t size : {16, 12}) {
+        wrapped.questSize = size;
+        wrapped.quest = WrapWords(display, kQuest, quest.width, size, false);
+        if (display->WrapText(wrapped.quest.c_str(), quest.width, size, 3) <= quest.height) break;
     }
 }
 
@@ -420,14 +452,15 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     // 50 frames, four at the start; it slides in from below, and the box's clip rectangle cuts what
     // stands out at either edge while it does.
     DrawBox(pen, layout.chat, kChatTitle);
-    const SceneRect chatText = {layout.chat.x + 6, layout.chat.y + 22, layout.chat.width - 12, layout.chat.height - 25};
+    const SceneRect chatText = ChatText(layout);
     display->SetClipRect(chatText.x, chatText.y, chatText.width, chatText.height);
     display->EnableClip(true);
     constexpr int32_t kSlide = 12;  // frames a new message takes to slide in
     int32_t bottom = chatText.y + chatText.height;
+    WrapTexts(display, layout);
     char plain[256];
     for (int32_t k = 3 + frame / 50; k >= 0 && bottom > chatText.y; --k) {
-        const char* message = kChat[k % std::size(kChat)];
+        const char* message = wrapped.chat[k % std::size(kChat)].c_str();
         display->ParseMarkup(message, plain);
         const int32_t h = display->WrapText(plain, chatText.width, 12, 2);
         if (h <= 0) break;
@@ -465,33 +498,38 @@ void GameScene::Draw(IDisplay* display, int32_t frame, double lastFrameMs) {
     // The quest: plain Chinese and ASCII in one colour, wrapped and centred both ways.
     DrawBox(pen, layout.quest, kQuestTitle);
     display->SetFontStyle(1);
-    pen.TextBox({layout.quest.x + 8, layout.quest.y + 22, layout.quest.width - 16, layout.quest.height - 26}, kQuest,
-                16, 3, 0xFFF6EAD2, ALIGN_HCENTER | ALIGN_VCENTER);
+    pen.TextBox(QuestText(layout), wrapped.quest.c_str(), wrapped.questSize, 3, 0xFFF6EAD2,
+                ALIGN_HCENTER | ALIGN_VCENTER);
     display->SetFontStyle(0);
 
     // One line, the size growing from 12 to 24 pixels on a common baseline, the two styles taking turns.
-    const int32_t sizes[] = {12, 14, 16, 18, 20, 22, 24};
-    int32_t lineWidth = 0;
-    char words[std::size(sizes)][32];
-    int32_t widths[std::size(sizes)];
-    for (size_t i = 0; i < std::size(sizes); ++i) {
+    // The words move closer on a narrow screen, and the largest sizes stay out when even that is too wide.
+    const int32_t* const sizes = kSizes;
+    char words[std::size(kSizes)][32];
+    int32_t widths[std::size(kSizes)];
+    int32_t inked = 0;
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
         std::snprintf(words[i], sizeof words[i], "%s %dpx", kStar, sizes[i]);
         int32_t w = 0, h = 0;
         display->MeasureText(words[i], sizes[i], 0, &w, &h);
         widths[i] = w;
-        lineWidth += w + 14;
+        inked += w;
     }
+    size_t count = std::size(kSizes);
+    while (count > 1 && inked > layout.sizes.width) inked -= widths[--count];
+    const int32_t gap = count > 1 ? std::min(kSizesGap, (layout.sizes.width - inked) / int32_t(count - 1)) : 0;
+    const int32_t lineWidth = inked + gap * int32_t(count - 1);
     int32_t x = layout.sizes.x + std::max(0, (layout.sizes.width - lineWidth) / 2);
     const int32_t baseline = layout.sizes.y + layout.sizes.height - 2;
-    for (size_t i = 0; i < std::size(sizes); ++i) {
+    for (size_t i = 0; i < count; ++i) {
         // Sky blue at 12 pixels to gold at 24, a light running along the line.
-        const double u = i / double(std::size(sizes) - 1), glow = 0.85 + 0.15 * std::sin(t * 3 - i * 0.7);
+        const double u = i / double(std::size(kSizes) - 1), glow = 0.85 + 0.15 * std::sin(t * 3 - i * 0.7);
         auto channel = [&](int from, int to, int shift) { return uint32_t((from + (to - from) * u) * glow) << shift; };
         const uint32_t colour = 0xFF000000 | channel(0x70, 0xFF, 16) | channel(0xD0, 0xD8, 8) | channel(0xFF, 0x50, 0);
         display->SetFontStyle(int32_t(i % 2));
         pen.Text(x + 1, baseline - sizes[i] + 1, words[i], 0xA0000000, sizes[i]);
         pen.Text(x, baseline - sizes[i], words[i], colour, sizes[i]);
-        x += widths[i] + 14;
+        x += widths[i] + gap;
     }
     display->SetFontStyle(0);
 

@@ -81,7 +81,14 @@ public:
     void SetSmoothSprites(bool on) { smooth = on; }
 
 private:
+    void WrapTexts(IDisplay* display, const SceneLayout& layout);
+
     static constexpr int kHistory = 60;
+    struct {
+        int32_t chatWidth = 0, questWidth = 0;  // the text areas they were wrapped for
+        std::string chat[8], quest;
+        int32_t questSize = 16;
+    } wrapped;
     int32_t pictures[kSceneImageCount] = {};
     bool smooth = false;
     double history[kHistory] = {};  // frame times in ms, a ring

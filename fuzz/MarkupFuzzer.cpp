@@ -24,13 +24,15 @@ namespace {
 }
 
 void CheckControls(size_t plainBytes) {
-    if (ControlTable.controlCount < 0 || ControlTable.controlCount > 99) Fail("control count");
-    if (ControlTable.positions[ControlTable.controlCount] != -1) Fail("end marker");
-    for (int32_t i = 0; i < ControlTable.controlCount; ++i) {
-        if (ControlTable.positions[i] < 0 || size_t(ControlTable.positions[i]) > plainBytes) Fail("position outside");
-        if (i && ControlTable.positions[i] < ControlTable.positions[i - 1]) Fail("positions not ascending");
+    if (TextRecord.controls.controlCount < 0 || TextRecord.controls.controlCount > 99) Fail("control count");
+    if (TextRecord.controls.positions[TextRecord.controls.controlCount] != -1) Fail("end marker");
+    for (int32_t i = 0; i < TextRecord.controls.controlCount; ++i) {
+        if (TextRecord.controls.positions[i] < 0 || size_t(TextRecord.controls.positions[i]) > plainBytes)
+            Fail("position outside");
+        if (i && TextRecord.controls.positions[i] < TextRecord.controls.positions[i - 1])
+            Fail("positions not ascending");
     }
-    if (MarkupColorIndex != 0) Fail("colour index not reset");
+    if (TextRecord.markupColorIndex != 0) Fail("colour index not reset");
 }
 
 // A double-byte character is text whatever its second byte: no control takes
@@ -42,8 +44,8 @@ void CheckControlsBetweenCharacters(const std::string& plain) {
         if (uint8_t(plain[i]) >= 0x81 && i + 1 < plain.size()) ++i;
     }
     boundary[plain.size()] = true;
-    for (int32_t i = 0; i < ControlTable.controlCount; ++i)
-        if (!boundary[size_t(ControlTable.positions[i])]) Fail("control inside a double-byte character");
+    for (int32_t i = 0; i < TextRecord.controls.controlCount; ++i)
+        if (!boundary[size_t(TextRecord.controls.positions[i])]) Fail("control inside a double-byte character");
 }
 
 }  // namespace
@@ -71,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckControls(whole.size());
     CheckControlsBetweenCharacters(whole);
 
-    const int32_t height = WrapText(LineList, whole.c_str(), width, fontSize, spacing);
+    const int32_t height = WrapText(TextRecord.lines, whole.c_str(), width, fontSize, spacing);
     const int32_t maxChars = fontSize >= 2 ? width / (fontSize / 2) : 0;
     if (maxChars < 2) {
         if (height != 0) Fail("wrap of a too narrow box gave lines");
     } else {
         std::string joined, expected;
-        for (size_t i = 0; i < LineList.count; ++i) {
-            if (LineList.lines[i].size() > size_t(maxChars)) Fail("line wider than the box");
-            joined += LineList.lines[i];
+        for (size_t i = 0; i < TextRecord.lines.count; ++i) {
+            if (TextRecord.lines.lines[i].size() > size_t(maxChars)) Fail("line wider than the box");
+            joined += TextRecord.lines.lines[i];
         }
         // Line feeds are the only bytes a wrap drops (one swallowed after a lead
         // byte stays inside its line).
@@ -95,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (joined != expected) Fail("lines are not the text");
     }
     int32_t w = 0, h = 0;
-    if (MeasureText(LineList, whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
+    if (MeasureText(TextRecord.lines, whole.c_str(), fontSize, spacing, &w, &h) != w) Fail("measure result");
     if (fontSize >= 2 && w < 0) Fail("negative width");
     return 0;
 }

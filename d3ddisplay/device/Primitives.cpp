@@ -4,20 +4,20 @@
 #include "device/Primitives.h"
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "device/StageTexture.h"
 #include "device/ScreenVertex.h"
-#include <d3ddisplay/IDisplay.h>  // FloatPoint
+#include <d3ddisplay/DisplayTypes.h>
 
 namespace {
 
 // The polygon vertices live here rather than per call: nothing is allocated per draw.
-D3DTLVERTEX OutlineVertices[MaxOutlinePoints + 1];
-D3DTLVERTEX FillVertices[MaxFillPoints];
+D3DTLVERTEX OutlineVertices[kMaxOutlinePoints + 1];
+D3DTLVERTEX FillVertices[kMaxFillPoints];
 
 HRESULT Submit(D3DPRIMITIVETYPE type, D3DTLVERTEX* vertices, DWORD count) {
-    if (!Dx.device) return E_FAIL;
+    if (!DeviceRecord.dx.device) return E_FAIL;
     SetStageTexture(nullptr);
-    return Dx.device->DrawPrimitive(type, D3DFVF_TLVERTEX, vertices, count, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+    return DeviceRecord.dx.device->DrawPrimitive(type, D3DFVF_TLVERTEX, vertices, count, D3DDP_WAIT | D3DDP_DONOTLIGHT);
 }
 
 float F(int64_t value) {
@@ -37,16 +37,16 @@ HRESULT DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t color)
 }
 
 HRESULT DrawPolygon(int32_t count, const FloatPoint* points, const uint32_t& color) {
-    if (count < 1 || count > MaxOutlinePoints || !points) return E_INVALIDARG;
-    if (!Dx.device) return E_FAIL;
+    if (count < 1 || count > kMaxOutlinePoints || !points) return E_INVALIDARG;
+    if (!DeviceRecord.dx.device) return E_FAIL;
     for (int32_t i = 0; i < count; ++i) OutlineVertices[i] = ScreenVertex(points[i].x, points[i].y, color);
     OutlineVertices[count] = OutlineVertices[0];
     return Submit(D3DPT_LINESTRIP, OutlineVertices, DWORD(count + 1));
 }
 
 HRESULT FillPolygon(int32_t count, const FloatPoint* points, uint32_t color) {
-    if (count < 1 || count > MaxFillPoints || !points) return E_INVALIDARG;
-    if (!Dx.device) return E_FAIL;
+    if (count < 1 || count > kMaxFillPoints || !points) return E_INVALIDARG;
+    if (!DeviceRecord.dx.device) return E_FAIL;
     for (int32_t i = 0; i < count; ++i) FillVertices[i] = ScreenVertex(points[i].x, points[i].y, color);
     return Submit(D3DPT_TRIANGLEFAN, FillVertices, DWORD(count));
 }

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "device/DrawState.h"
+#include "device/StageTexture.h"
 
 static_assert(sizeof(D3DDEVICEDESC) == 252 && sizeof(D3DVIEWPORT2) == 44);
 #if defined(_WIN32) && !defined(_WIN64)
@@ -28,8 +28,8 @@ HRESULT CALLBACK SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
             entry = kTextureFormat8888;
         }
         if (entry >= 0) {
-            TextureFormatTable[entry].found = true;
-            TextureFormatTable[entry].format = *format;
+            DeviceRecord.textureFormats[entry].found = true;
+            DeviceRecord.textureFormats[entry].format = *format;
         }
     }
     return D3DENUMRET_OK;
@@ -40,26 +40,24 @@ HRESULT CALLBACK SelectTextureFormat(LPDDPIXELFORMAT format, LPVOID) {
 // chain's front buffer destroys the whole chain, the device's render target with
 // it. Returns what the device's release reported.
 ULONG ReleaseDeviceAndSurfaces() {
-    ReleaseAndClear(Dx.viewport);
-    ReleaseAndClear(Dx.direct3D);
-    const ULONG deviceRefs = ReleaseAndClear(Dx.device);
-    ReleaseAndClear(Dx.backBuffer);
-    ReleaseAndClear(Dx.primary);
+    ReleaseAndClear(DeviceRecord.dx.viewport);
+    ReleaseAndClear(DeviceRecord.dx.direct3D);
+    const ULONG deviceRefs = ReleaseAndClear(DeviceRecord.dx.device);
+    ReleaseAndClear(DeviceRecord.dx.backBuffer);
+    ReleaseAndClear(DeviceRecord.dx.primary);
     return deviceRefs;
 }
 
 }  // namespace
 
-RenderDevice::RenderDevice() {
-    // The interface pointers are null at module load and every Close clears
-    // them; they are not nulled here, so that a second display object cannot
-    // make the first one's interfaces unreachable.
-    DrawState.clipX = DrawState.clipY = DrawState.clipWidth = DrawState.clipHeight = 0;
-}
+// The interface pointers are null at module load and every Close clears them;
+// they are not nulled here, so that a second display object cannot make the
+// first one's interfaces unreachable.
+RenderDevice::RenderDevice() = default;
 
 // A display destroyed without Close leaves its interfaces to whoever opens next.
 RenderDevice::~RenderDevice() {
-    if (DeviceHolder == this) DeviceHolder = nullptr;
+    if (DeviceRecord.holder == this) DeviceRecord.holder = nullptr;
 }
 
 void RenderDevice::SizeForMode(int32_t mode, int32_t& width, int32_t& height) {
@@ -85,17 +83,18 @@ bool RenderDevice::ValidOpenArguments(HWND window, int32_t width, int32_t height
 }
 
 bool RenderDevice::HoldsInterfaces() {
-    return Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device || Dx.viewport;
+    return DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary ||
+           DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device || DeviceRecord.dx.viewport;
 }
 
 HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool newWindowed) {
     if (!ValidOpenArguments(newWindow, width, height)) return E_INVALIDARG;
 
-    Screen.height = height;
-    Screen.width = width;
+    DeviceRecord.screen.height = height;
+    DeviceRecord.screen.width = width;
     window = newWindow;
     windowed = newWindowed;
-    DeviceHolder = this;
+    DeviceRecord.holder = this;
     restorePending = false;
     sceneOpen = false;
 
@@ -106,7 +105,8 @@ HRESULT RenderDevice::Open(HWND newWindow, int32_t width, int32_t height, bool n
 
 HRESULT RenderDevice::BuildDevice(bool readFormats) {
     // Whatever device comes out of this has none of the old one's states.
-    MarkDrawStateStale();
+    ForgetStageTexture();
+    CountNewDevice();
     HRESULT result = CreateSurfaces();
     if (FAILED(result)) return result;
     result = CreateDevice();
@@ -118,12 +118,13 @@ HRESULT RenderDevice::BuildDevice(bool readFormats) {
 }
 
 HRESULT RenderDevice::CreateDirectDraw() {
-    HRESULT result = DirectDrawCreate(nullptr, &Dx.directDraw, nullptr);
+    HRESULT result = DirectDrawCreate(nullptr, &DeviceRecord.dx.directDraw, nullptr);
     if (FAILED(result)) return result;
-    result = Dx.directDraw->QueryInterface(IID_IDirectDraw4, reinterpret_cast<void**>(&Dx.directDraw4));
+    result = DeviceRecord.dx.directDraw->QueryInterface(IID_IDirectDraw4,
+                                                        reinterpret_cast<void**>(&DeviceRecord.dx.directDraw4));
     if (FAILED(result)) return result;
     DWORD level = windowed ? (DDSCL_NORMAL | DDSCL_FPUSETUP) : (DDSCL_EXCLUSIVE | DDSCL_FULLSCREEN | DDSCL_FPUSETUP);
-    return Dx.directDraw4->SetCooperativeLevel(window, level);
+    return DeviceRecord.dx.directDraw4->SetCooperativeLevel(window, level);
 }
 
 HRESULT RenderDevice::CreateSurfaces() {
@@ -135,7 +136,7 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     primaryDesc.dwSize = sizeof(DDSURFACEDESC2);
     primaryDesc.dwFlags = DDSD_CAPS;
     primaryDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE;
-    HRESULT result = Dx.directDraw4->CreateSurface(&primaryDesc, &Dx.primary, nullptr);
+    HRESULT result = DeviceRecord.dx.directDraw4->CreateSurface(&primaryDesc, &DeviceRecord.dx.primary, nullptr);
     if (FAILED(result)) return result;
 
     // Without the window's rectangle no frame could be placed in it.
@@ -145,19 +146,20 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     // over it, as a window enlarged after the open does; a source reaching past
     // the back buffer would have every present refused.
     sourceRect = RECT{std::max(client.left, LONG(0)), std::max(client.top, LONG(0)),
-                      std::min(client.right, LONG(Screen.width)), std::min(client.bottom, LONG(Screen.height))};
+                      std::min(client.right, LONG(DeviceRecord.screen.width)),
+                      std::min(client.bottom, LONG(DeviceRecord.screen.height))};
 
     DDSURFACEDESC2 backDesc{};
     backDesc.dwSize = sizeof(DDSURFACEDESC2);
     backDesc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    backDesc.dwHeight = static_cast<DWORD>(Screen.height);
-    backDesc.dwWidth = static_cast<DWORD>(Screen.width);
+    backDesc.dwHeight = static_cast<DWORD>(DeviceRecord.screen.height);
+    backDesc.dwWidth = static_cast<DWORD>(DeviceRecord.screen.width);
     backDesc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY;
-    result = Dx.directDraw4->CreateSurface(&backDesc, &Dx.backBuffer, nullptr);
+    result = DeviceRecord.dx.directDraw4->CreateSurface(&backDesc, &DeviceRecord.dx.backBuffer, nullptr);
     if (FAILED(result)) {
         // No room in video memory: the device can still render in system memory.
         backDesc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE;
-        result = Dx.directDraw4->CreateSurface(&backDesc, &Dx.backBuffer, nullptr);
+        result = DeviceRecord.dx.directDraw4->CreateSurface(&backDesc, &DeviceRecord.dx.backBuffer, nullptr);
         if (FAILED(result)) return result;
     }
 
@@ -165,10 +167,10 @@ HRESULT RenderDevice::CreateWindowedSurfaces() {
     // area; the primary holds it from here on. Without it a present would paint
     // over whatever covers the window.
     IDirectDrawClipper* clipper = nullptr;
-    result = Dx.directDraw4->CreateClipper(0, &clipper, nullptr);
+    result = DeviceRecord.dx.directDraw4->CreateClipper(0, &clipper, nullptr);
     if (FAILED(result)) return result;
     result = clipper->SetHWnd(0, window);
-    if (SUCCEEDED(result)) result = Dx.primary->SetClipper(clipper);
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.primary->SetClipper(clipper);
     clipper->Release();
     return FAILED(result) ? result : 0;
 }
@@ -197,27 +199,30 @@ HRESULT RenderDevice::CreateFullScreenSurfaces() {
     // a surface without the 3D cap; the chain's back buffer has it only if the
     // chain asks for it.
     chainDesc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_3DDEVICE;
-    HRESULT result = Dx.directDraw4->CreateSurface(&chainDesc, &Dx.primary, nullptr);
+    HRESULT result = DeviceRecord.dx.directDraw4->CreateSurface(&chainDesc, &DeviceRecord.dx.primary, nullptr);
     if (FAILED(result)) return result;
 
     DDSCAPS2 backCaps{};
     backCaps.dwCaps = DDSCAPS_BACKBUFFER;
-    return Dx.primary->GetAttachedSurface(&backCaps, &Dx.backBuffer);
+    return DeviceRecord.dx.primary->GetAttachedSurface(&backCaps, &DeviceRecord.dx.backBuffer);
 }
 
 HRESULT RenderDevice::CreateDevice() {
-    HRESULT result = Dx.directDraw4->QueryInterface(IID_IDirect3D3, reinterpret_cast<void**>(&Dx.direct3D));
+    HRESULT result = DeviceRecord.dx.directDraw4->QueryInterface(IID_IDirect3D3,
+                                                                 reinterpret_cast<void**>(&DeviceRecord.dx.direct3D));
     if (FAILED(result)) return result;
 
     DDSURFACEDESC2 mode{};
     mode.dwSize = sizeof(DDSURFACEDESC2);
-    result = Dx.directDraw4->GetDisplayMode(&mode);
+    result = DeviceRecord.dx.directDraw4->GetDisplayMode(&mode);
     if (FAILED(result)) return result;
     if (mode.ddpfPixelFormat.dwRGBBitCount <= 8) return DDERR_INVALIDMODE;
 
-    result = Dx.direct3D->CreateDevice(IID_IDirect3DHALDevice, Dx.backBuffer, &Dx.device, nullptr);
+    result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DHALDevice, DeviceRecord.dx.backBuffer,
+                                                    &DeviceRecord.dx.device, nullptr);
     if (FAILED(result)) {
-        result = Dx.direct3D->CreateDevice(IID_IDirect3DMMXDevice, Dx.backBuffer, &Dx.device, nullptr);
+        result = DeviceRecord.dx.direct3D->CreateDevice(IID_IDirect3DMMXDevice, DeviceRecord.dx.backBuffer,
+                                                        &DeviceRecord.dx.device, nullptr);
         if (FAILED(result)) return result;
     }
 
@@ -227,14 +232,14 @@ HRESULT RenderDevice::CreateDevice() {
     D3DDEVICEDESC software{};
     hardware.dwSize = sizeof(D3DDEVICEDESC);
     software.dwSize = sizeof(D3DDEVICEDESC);
-    result = Dx.device->GetCaps(&hardware, &software);
+    result = DeviceRecord.dx.device->GetCaps(&hardware, &software);
     if (FAILED(result)) return result;
     const D3DDEVICEDESC& described =
         hardware.dwMaxTextureWidth != 0 && hardware.dwMaxTextureHeight != 0 ? hardware : software;
-    TextureSizeLimits.minWidth = described.dwMinTextureWidth;
-    TextureSizeLimits.minHeight = described.dwMinTextureHeight;
-    TextureSizeLimits.maxWidth = std::min<uint32_t>(described.dwMaxTextureWidth, kMaxTextureSide);
-    TextureSizeLimits.maxHeight = std::min<uint32_t>(described.dwMaxTextureHeight, kMaxTextureSide);
+    DeviceRecord.textureLimits.minWidth = described.dwMinTextureWidth;
+    DeviceRecord.textureLimits.minHeight = described.dwMinTextureHeight;
+    DeviceRecord.textureLimits.maxWidth = std::min<uint32_t>(described.dwMaxTextureWidth, kMaxTextureSide);
+    DeviceRecord.textureLimits.maxHeight = std::min<uint32_t>(described.dwMaxTextureHeight, kMaxTextureSide);
     return 0;
 }
 
@@ -243,47 +248,50 @@ HRESULT RenderDevice::CreateViewport() {
     data.dwSize = sizeof(D3DVIEWPORT2);
     data.dwX = 0;
     data.dwY = 0;
-    data.dwWidth = static_cast<DWORD>(Screen.width);
-    data.dwHeight = static_cast<DWORD>(Screen.height);
+    data.dwWidth = static_cast<DWORD>(DeviceRecord.screen.width);
+    data.dwHeight = static_cast<DWORD>(DeviceRecord.screen.height);
     data.dvClipX = -1.0f;
     data.dvClipY = 1.0f;
     data.dvClipWidth = 2.0f;
     data.dvClipHeight = 2.0f;
     data.dvMinZ = 0.0f;
     data.dvMaxZ = 1.0f;
-    HRESULT result = Dx.direct3D->CreateViewport(&Dx.viewport, nullptr);
+    HRESULT result = DeviceRecord.dx.direct3D->CreateViewport(&DeviceRecord.dx.viewport, nullptr);
     if (FAILED(result)) return result;
     // A viewport the device does not use would leave every clear refused.
-    result = Dx.device->AddViewport(Dx.viewport);
+    result = DeviceRecord.dx.device->AddViewport(DeviceRecord.dx.viewport);
     if (FAILED(result)) return result;
-    result = Dx.viewport->SetViewport2(&data);
+    result = DeviceRecord.dx.viewport->SetViewport2(&data);
     if (FAILED(result)) return result;
-    result = Dx.device->SetCurrentViewport(Dx.viewport);
+    result = DeviceRecord.dx.device->SetCurrentViewport(DeviceRecord.dx.viewport);
     return FAILED(result) ? result : 0;
 }
 
 HRESULT RenderDevice::ReadTextureFormats() {
-    return Dx.device->EnumTextureFormats(SelectTextureFormat, nullptr);
+    return DeviceRecord.dx.device->EnumTextureFormats(SelectTextureFormat, nullptr);
 }
 
 HRESULT RenderDevice::SetRenderStates() {
     // Everything is drawn as pre-transformed, alpha-blended vertices without
     // depth. A state the device refused would draw every later frame wrong.
-    HRESULT result = Dx.device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
-    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
-    if (SUCCEEDED(result)) result = Dx.device->SetLightState(D3DLIGHTSTATE_MATERIAL, 0);
-    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
-    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
-    if (SUCCEEDED(result)) result = Dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    HRESULT result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_ZENABLE, 0);
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_ZWRITEENABLE, 0);
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetLightState(D3DLIGHTSTATE_MATERIAL, 0);
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_ALPHABLENDENABLE, 1);
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA);
+    if (SUCCEEDED(result))
+        result = DeviceRecord.dx.device->SetRenderState(D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA);
     if (FAILED(result)) return result;
     // A new device filters by point, which already matches the flag when it is off.
     return smoothFilter ? ApplySmoothFilter() : 0;
 }
 
 HRESULT RenderDevice::ApplySmoothFilter() {
-    HRESULT result = Dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
+    HRESULT result =
+        DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MINFILTER, smoothFilter ? D3DTFN_LINEAR : D3DTFN_POINT);
     if (FAILED(result)) return result;
-    result = Dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
+    result =
+        DeviceRecord.dx.device->SetTextureStageState(0, D3DTSS_MAGFILTER, smoothFilter ? D3DTFG_LINEAR : D3DTFG_POINT);
     return FAILED(result) ? result : 0;
 }
 
@@ -291,7 +299,7 @@ bool RenderDevice::SetSmoothFilter(bool on) {
     if (on == smoothFilter) return true;
     smoothFilter = on;
     // Without a device only the flag changes: the next device creation applies it.
-    if (Dx.device) ApplySmoothFilter();
+    if (DeviceRecord.dx.device) ApplySmoothFilter();
     return true;
 }
 
@@ -299,12 +307,12 @@ HRESULT RenderDevice::Close() {
     // Something else still holding the device or the DirectDraw object would
     // keep surfaces alive behind the host's back: report it.
     const bool deviceStillHeld = ReleaseDeviceAndSurfaces() > 0;
-    ReleaseAndClear(Dx.directDraw4);
+    ReleaseAndClear(DeviceRecord.dx.directDraw4);
     restorePending = false;
     sceneOpen = false;
     if (deviceStillHeld) return E_FAIL;  // the DirectDraw object is kept for a later Close
-    const bool directDrawStillHeld = ReleaseAndClear(Dx.directDraw) > 0;
-    DeviceHolder = nullptr;
+    const bool directDrawStillHeld = ReleaseAndClear(DeviceRecord.dx.directDraw) > 0;
+    DeviceRecord.holder = nullptr;
     if (directDrawStillHeld) return E_FAIL;
     window = nullptr;
     return 0;
@@ -317,11 +325,11 @@ HRESULT RenderDevice::Close() {
 // the next BeginScreen starts it again (a full-screen host still in the
 // background keeps failing until it is back in front).
 HRESULT RenderDevice::Restore() {
-    if (!Dx.directDraw4) return E_FAIL;
+    if (!DeviceRecord.dx.directDraw4) return E_FAIL;
     ReleaseDeviceAndSurfaces();
     sceneOpen = false;
     HRESULT result = BuildDevice(false);
-    if (SUCCEEDED(result)) result = Dx.directDraw4->RestoreAllSurfaces();
+    if (SUCCEEDED(result)) result = DeviceRecord.dx.directDraw4->RestoreAllSurfaces();
     restorePending = FAILED(result);
     if (FAILED(result)) {
         ReleaseDeviceAndSurfaces();

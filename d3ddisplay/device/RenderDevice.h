@@ -26,7 +26,7 @@ public:
     static bool HoldsInterfaces();
     // True while the interfaces are held by another display's open: there is one
     // set per module, so this display may neither open nor release them.
-    bool HeldByAnother() const { return DeviceHolder && DeviceHolder != this; }
+    bool HeldByAnother() const { return DeviceRecord.holder && DeviceRecord.holder != this; }
 
     // Opens the device on a closed display: the display closes an open or partly
     // open one first, pictures and fonts included. A failure leaves what was made
@@ -35,8 +35,8 @@ public:
     HRESULT Close();
 
     int32_t IsWindowed() const { return windowed ? 1 : 0; }
-    int16_t GetScreenWidth() const { return static_cast<int16_t>(Screen.width); }
-    int16_t GetScreenHeight() const { return static_cast<int16_t>(Screen.height); }
+    int16_t GetScreenWidth() const { return static_cast<int16_t>(DeviceRecord.screen.width); }
+    int16_t GetScreenHeight() const { return static_cast<int16_t>(DeviceRecord.screen.height); }
 
     // Frame cycle (device/FrameCycle.cpp).
     HRESULT Clear(uint32_t color);
@@ -49,9 +49,10 @@ public:
     bool SetSmoothFilter(bool on);
 
 private:
-    // Surfaces, device, viewport, (with readFormats) texture formats, render
-    // states and stale draw-state records: every device creation, the open's and
-    // the restore's. Stops at the first refused call and returns its result.
+    // Surfaces, device, viewport, (with readFormats) texture formats and render
+    // states, the stage-0 binding forgotten and the new device counted: every
+    // device creation, the open's and the restore's. Stops at the first refused
+    // call and returns its result.
     HRESULT BuildDevice(bool readFormats);
     HRESULT CreateDirectDraw();
     HRESULT CreateSurfaces();

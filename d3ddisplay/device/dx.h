@@ -14,7 +14,7 @@
 #include <ddraw.h>
 #include <d3d.h>
 // <windows.h> maps some Win32 names to their A/W variants with macros; these
-// collide with the module's own names (the DrawText slot, the DrawState record).
+// collide with the module's own names (the DrawText slot, the DrawState files).
 // The module calls neither Win32 function, so the macros go.
 #undef DrawText
 #undef DrawState

@@ -6,7 +6,7 @@
 // draw state and primitives · text · reserved slots.
 #include "display/D3DDisplay.h"
 
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 #include "device/Primitives.h"
 #include "render/Picture.h"
 #include "text/FontTable.h"
@@ -21,12 +21,9 @@
 #include <new>
 #include <string>
 
-IDisplay* CurrentDisplay = nullptr;
-
 // ---- entry points ------------------------------------------------------------------
 extern "C" D3DDISPLAY_API IDisplay* CreateDisplayDXD3D() {
-    CurrentDisplay = new (std::nothrow) D3DDisplay();
-    return CurrentDisplay;
+    return new (std::nothrow) D3DDisplay();
 }
 
 extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
@@ -34,13 +31,17 @@ extern "C" D3DDISPLAY_API void DestroyDisplayDXD3D(IDisplay* display) {
     // IDisplay has no virtual destructor; every display the module hands out is
     // a D3DDisplay, whose own destructor is virtual.
     delete static_cast<D3DDisplay*>(display);
-    // A newer display stays current when an older one goes.
-    if (CurrentDisplay == display) CurrentDisplay = nullptr;
 }
 
 extern "C" D3DDISPLAY_API int32_t GetFontSheetPath(IDisplay* display, int32_t index, char* buffer, int32_t size) {
     if (buffer && size > 0) buffer[0] = 0;
     return display ? static_cast<D3DDisplay*>(display)->FontSheetPath(index, buffer, size) : -1;
+}
+
+// A new display object starts with no clip rectangle; the rest of the draw
+// state is the module's and stays.
+D3DDisplay::D3DDisplay() {
+    ::SetClipRect(0, 0, 0, 0);
 }
 
 D3DDisplay::~D3DDisplay() = default;
@@ -77,6 +78,9 @@ HRESULT D3DDisplay::Open(HWND window, int32_t mode, bool windowed) {
     }
     HRESULT result = device.Open(window, width, height, windowed);
     OpenFonts();
+    // Pictures made before this open get their textures now, after the glyph
+    // atlases, which keep the texture handles they have always had.
+    if (SUCCEEDED(result)) BuildWaitingPictures();
     return result;
 }
 
@@ -85,28 +89,20 @@ HRESULT D3DDisplay::Close() {
     if (device.HeldByAnother()) return 0;
     // Textures first, then the device that made them.
     ReleaseAllPictures();
-    CloseFonts();
+    // The glyph atlases are textures of the device about to close: they go with
+    // it, so that the next opening draws from atlases of its own device. The
+    // fonts' sheets stay open.
+    ReleaseGlyphCaches();
     return device.Close();
 }
 
 // Fonts open in the order small [0], large [0], small [1], large [1] with atlas
-// size 512, and close in the same order. A font that fails to open stays closed
-// and changes no result.
+// size 512. A font that fails to open stays closed and changes no result.
 void D3DDisplay::OpenFonts() {
     OpenFont(smallFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk12]);
     OpenFont(largeFonts[0], 0, kGlyphAtlasSize, FontTable[kFontRowGbk16]);
     OpenFont(smallFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk12Y]);
     OpenFont(largeFonts[1], 1, kGlyphAtlasSize, FontTable[kFontRowGbk16Y]);
-}
-
-// The glyph atlases are textures of the device about to close: they go with it,
-// so that the next opening draws from atlases of its own device.
-void D3DDisplay::CloseFonts() {
-    CloseFont(smallFonts[0]);
-    CloseFont(largeFonts[0]);
-    CloseFont(smallFonts[1]);
-    CloseFont(largeFonts[1]);
-    ReleaseGlyphCaches();
 }
 
 int32_t D3DDisplay::FontSheetPath(int32_t index, char* buffer, int32_t size) const {
@@ -162,7 +158,7 @@ void D3DDisplay::DrawPicture(int32_t x, int32_t y, int32_t picture, uint32_t fla
 }
 
 // ---- draw state and primitives ----------------------------------------------------
-// Served by device/DrawState.cpp, device/Primitives.cpp and the device member.
+// Served by render/DrawState.cpp, device/Primitives.cpp and the device member.
 void D3DDisplay::SetDrawPivot(float x, float y) {
     ::SetDrawPivot(x, y);
 }
@@ -213,13 +209,13 @@ int32_t D3DDisplay::DrawText(int32_t x, int32_t y, const char* text, uint32_t co
 }
 int32_t D3DDisplay::DrawTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                 int32_t size, int32_t lineSpacing, uint32_t color, uint32_t align) {
-    return ::DrawTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing, color,
-                         align);
+    return ::DrawTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size, lineSpacing,
+                         color, align);
 }
 int32_t D3DDisplay::DrawMarkedTextBox(int32_t x, int32_t y, int32_t boxWidth, int32_t boxHeight, const char* text,
                                       int32_t size, int32_t lineSpacing, uint32_t align) {
-    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), LineList, x, y, boxWidth, boxHeight, text, size, lineSpacing,
-                               align);
+    return ::DrawMarkedTextBox(Text(), ScratchGlyphs(), TextRecord.lines, x, y, boxWidth, boxHeight, text, size,
+                               lineSpacing, align);
 }
 uint32_t D3DDisplay::SetTextColor(int32_t index, uint32_t color) {
     return ::SetTextColor(textColors, index, color);
@@ -231,10 +227,10 @@ void D3DDisplay::ParseMarkup(const char* text, char* plain) {
     ::ParseMarkup(text, plain);
 }
 int32_t D3DDisplay::MeasureText(const char* text, int32_t size, int32_t lineSpacing, int32_t* width, int32_t* height) {
-    return ::MeasureText(LineList, text, size, lineSpacing, width, height);
+    return ::MeasureText(TextRecord.lines, text, size, lineSpacing, width, height);
 }
 int32_t D3DDisplay::WrapText(const char* text, int32_t boxWidth, int32_t size, int32_t lineSpacing) {
-    return ::WrapText(LineList, text, boxWidth, size, lineSpacing);
+    return ::WrapText(TextRecord.lines, text, boxWidth, size, lineSpacing);
 }
 uint32_t D3DDisplay::GetTextColor(int32_t index) {
     return ::GetTextColor(textColors, index);

@@ -12,7 +12,7 @@
 
 class D3DDisplay final : public IDisplay {
 public:
-    D3DDisplay() = default;
+    D3DDisplay();
     virtual ~D3DDisplay();  // releases nothing on the device: the host calls Close first
 
     D3DDisplay(const D3DDisplay&) = delete;
@@ -76,7 +76,6 @@ private:
     // Both open slots: the device, then the four fonts whatever the device said.
     HRESULT Open(HWND window, int32_t mode, bool windowed);
     void OpenFonts();
-    void CloseFonts();
     void ReleaseAllPictures();
     // The text code's view of the members below.
     DisplayText Text() { return {smallFonts, largeFonts, &textColors, &fontStyle}; }
@@ -89,7 +88,3 @@ private:
     ColorTable textColors;  // all 0xFFFFFFFF
     int32_t fontStyle = 0;
 };
-
-// The one display object, null when there is none. Text markup switches the
-// font style through it.
-extern IDisplay* CurrentDisplay;

@@ -91,8 +91,7 @@ private:
 };
 
 struct Texture;
-struct Picture;
 
-// The module's two tables, built at load (textures first) and freed at unload.
+// The module's textures (picture tiles and glyph atlases): the image layer's
+// record, defined with the others in display/ModuleState.cpp.
 extern HandleTable<Texture> TextureTable;
-extern HandleTable<Picture> PictureTable;

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
 #include "image/HandleTable.h"
 
 namespace {
@@ -23,16 +22,16 @@ int32_t ImageBytesPerPixel(ImageFormat format) {
 // device has nothing for it.
 const TextureFormatEntry* ChooseFormat(ImageFormat format, ImageFormat& used) {
     const TextureFormatEntry* sixteen = nullptr;
-    if (format == IMAGE_ARGB1555) sixteen = &TextureFormatTable[kTextureFormat1555];
-    else if (format == IMAGE_ARGB4444) sixteen = &TextureFormatTable[kTextureFormat4444];
+    if (format == IMAGE_ARGB1555) sixteen = &DeviceRecord.textureFormats[kTextureFormat1555];
+    else if (format == IMAGE_ARGB4444) sixteen = &DeviceRecord.textureFormats[kTextureFormat4444];
     else if (format != IMAGE_ARGB8888) return nullptr;
     if (sixteen && sixteen->found) {
         used = format;
         return sixteen;
     }
-    if (!TextureFormatTable[kTextureFormat8888].found) return nullptr;
+    if (!DeviceRecord.textureFormats[kTextureFormat8888].found) return nullptr;
     used = IMAGE_ARGB8888;
-    return &TextureFormatTable[kTextureFormat8888];
+    return &DeviceRecord.textureFormats[kTextureFormat8888];
 }
 
 // Each channel widened by repeating its top bits, so full and empty stay exact.
@@ -65,29 +64,6 @@ bool ClipSpan(int64_t& to, int64_t& from, int64_t& size, int64_t toLimit, int64_
     from += skip;
     size = std::min({size - skip, toLimit - to, fromLimit - from});
     return size > 0;
-}
-
-// Builds the surface and its texture interface; on failure releases what it got.
-bool CreateSurface(Texture& texture) {
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof(desc);
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT;
-    desc.dwHeight = texture.surfaceHeight;
-    desc.dwWidth = texture.surfaceWidth;
-    desc.ddpfPixelFormat = texture.pixelFormat;
-    desc.ddsCaps.dwCaps = DDSCAPS_TEXTURE;
-    desc.ddsCaps.dwCaps2 = DDSCAPS2_TEXTUREMANAGE;
-    if (FAILED(Dx.directDraw4->CreateSurface(&desc, &texture.surface, nullptr)) || !texture.surface) {
-        texture.surface = nullptr;
-        return false;
-    }
-    if (FAILED(texture.surface->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture.d3dTexture))) ||
-        !texture.d3dTexture) {
-        texture.d3dTexture = nullptr;
-        ReleaseAndClear(texture.surface);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -133,23 +109,17 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* r
     texture->height = uint32_t(height);
     texture->surfaceWidth = uint32_t(NextPowerOfTwo(width));
     texture->surfaceHeight = uint32_t(NextPowerOfTwo(height));
-    const TextureLimits& limits = TextureSizeLimits;
+    const TextureLimits& limits = DeviceRecord.textureLimits;
     if (texture->surfaceWidth < limits.minWidth || texture->surfaceWidth > limits.maxWidth ||
         texture->surfaceHeight < limits.minHeight || texture->surfaceHeight > limits.maxHeight)
         return fail();
 
-    if (!Dx.device || !Dx.directDraw4) return fail();
-    if (!CreateSurface(*texture)) {
+    if (!DeviceRecord.dx.device || !DeviceRecord.dx.directDraw4) return fail();
+    if (!CreateTextureSurface(texture->surfaceWidth, texture->surfaceHeight, texture->pixelFormat, texture->dx)) {
         faulted = true;
         return fail();
     }
 
-    const float uMax = float(texture->width) / float(texture->surfaceWidth);
-    const float vMax = float(texture->height) / float(texture->surfaceHeight);
-    texture->texCoords[0] = {0.0f, vMax};
-    texture->texCoords[1] = {0.0f, 0.0f};
-    texture->texCoords[2] = {uMax, vMax};
-    texture->texCoords[3] = {uMax, 0.0f};
     texture->created = true;
     texture.release();  // owned by TextureTable from here on
     return handle;
@@ -157,15 +127,9 @@ int32_t CreateTexture(int32_t width, int32_t height, ImageFormat format, bool* r
 
 bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, int32_t height, const Image& image,
                    int32_t srcX, int32_t srcY) {
-    if (!texture.surface || !texture.d3dTexture) return false;
-    DDSURFACEDESC2 desc{};
-    desc.dwSize = sizeof(desc);
-    HRESULT locked = texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
-    // Only this module locks its textures: a busy one is still locked because an
-    // earlier Unlock failed. That unlock is tried again, then the lock.
-    if (locked == DDERR_SURFACEBUSY && SUCCEEDED(texture.surface->Unlock(nullptr)))
-        locked = texture.surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
-    if (FAILED(locked)) return false;
+    if (!texture.dx.surface || !texture.dx.texture) return false;
+    LockedTexels locked;
+    if (!LockTextureSurface(texture.dx, locked)) return false;
 
     const bool same = image.format == texture.format;
     const bool widen = !same && image.format == texture.sourceFormat && texture.format == IMAGE_ARGB8888 &&
@@ -174,36 +138,20 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
     if ((same || widen) && ClipSpan(toX, fromX, columns, texture.surfaceWidth, image.width) &&
         ClipSpan(toY, fromY, rows, texture.surfaceHeight, image.height)) {
         const int32_t imageBytes = ImageBytesPerPixel(image.format);
-        auto* to =
-            static_cast<uint8_t*>(desc.lpSurface) + ptrdiff_t(toY) * desc.lPitch + ptrdiff_t(toX) * texture.texelBytes;
+        uint8_t* to = locked.texels + ptrdiff_t(toY) * locked.pitch + ptrdiff_t(toX) * texture.texelBytes;
         const uint8_t* from = image.pixels() + ptrdiff_t(fromY) * image.pitch + ptrdiff_t(fromX) * imageBytes;
         for (int64_t row = 0; row < rows; ++row) {
             if (same) std::memcpy(to, from, size_t(columns) * size_t(texture.texelBytes));
             else WidenRow(to, from, int32_t(columns), image.format);
-            to += desc.lPitch;
+            to += locked.pitch;
             from += image.pitch;
         }
     }
-    return SUCCEEDED(texture.surface->Unlock(nullptr));
+    return UnlockTextureSurface(texture.dx);
 }
 
 void ReleaseTexture(Texture& texture) {
     if (!texture.created) return;
-    // The device holds no reference to its bound texture, and a texture made
-    // later may get the same address: unbind it first, or the filter would take
-    // the new one for bound and skip binding it.
-    if (texture.d3dTexture && texture.d3dTexture == CurrentTexture) {
-        if (Dx.device) SetStageTexture(nullptr);
-        CurrentTexture = nullptr;
-    }
-    ReleaseAndClear(texture.d3dTexture);
-    ReleaseAndClear(texture.surface);
+    ReleaseTextureSurface(texture.dx);
     texture.created = false;
-}
-
-void SetTextureOffset(int32_t handle, float x, float y) {
-    Texture* texture = TextureTable.Find(handle);
-    if (!texture) return;
-    texture->offsetX = x;
-    texture->offsetY = y;
 }

@@ -16,26 +16,20 @@
 
 #include <cstdint>
 
+#include "device/TextureSurface.h"
 #include "device/dx.h"
 #include <d3ddisplay/Image.h>
-
-struct TexCoord {
-    float u = 0.0f, v = 0.0f;
-};
 
 struct Texture {
     virtual ~Texture() = default;  // the interfaces go with ReleaseTexture, not here
 
-    IDirectDrawSurface4* surface = nullptr;
-    IDirect3DTexture2* d3dTexture = nullptr;  // the interface bound for drawing
+    TextureSurface dx;  // the surface and the interface bound for drawing
     DDPIXELFORMAT pixelFormat{};
     uint32_t width = 0, height = 0;                // texels in use
     uint32_t surfaceWidth = 0, surfaceHeight = 0;  // powers of two
-    float offsetX = 0.0f, offsetY = 0.0f;          // top-left corner inside the picture
     ImageFormat format = 0;                        // the layout the surface holds
     bool created = false;
     int32_t texelBytes = 0;
-    TexCoord texCoords[4];  // bottom-left, top-left, bottom-right, top-right
     // The layout asked for at creation. It differs from format when a missing
     // 16-bit format fell back to 32 bits; uploads of that layout are then converted.
     ImageFormat sourceFormat = 0;
@@ -58,9 +52,6 @@ bool UploadTexture(Texture& texture, int32_t dstX, int32_t dstY, int32_t width, 
 
 // Releases the interfaces; does nothing the second time.
 void ReleaseTexture(Texture& texture);
-
-// Places the texture inside its picture; a bad handle does nothing.
-void SetTextureOffset(int32_t handle, float x, float y);
 
 // Bytes per texel of the surface a texture of this layout would get on the
 // device now (a 16-bit layout may fall back to 32 bits); 0 when it has none.

@@ -13,9 +13,6 @@
 #include "render/DrawMode.h"
 #include "render/Quad.h"
 
-// Where a rectangle cut by the clip rectangle is built.
-extern D3DTLVERTEX TextureRectClipped[4];
-
 // Rectangles of one texture in one colour, drawn one after another with nothing
 // else between them. The quad's fields no rectangle changes (depth, rhw, white,
 // no specular) are written once, and the mode and texture are brought in line
@@ -37,7 +34,7 @@ inline TextureRectRun BeginTextureRects(const Texture& texture, uint32_t color) 
     run.color = color;
     run.width = float(texture.surfaceWidth);
     run.height = float(texture.surfaceHeight);
-    run.device = Dx.device != nullptr;
+    run.device = DeviceRecord.dx.device != nullptr;
     FillQuad(run.quad, 0.0f, 0.0f, 0.0f, 0.0f, TexEdges{0.0f, 0.0f, 0.0f, 0.0f});
     return run;
 }
@@ -67,8 +64,7 @@ inline void DrawTextureRect(TextureRectRun& run, const PixelRect& dest, PixelEdg
     if (!run.settled) {
         SetDrawMode(0, run.color);
         BindTexture(*run.texture);
-        run.settled = BlendStateCache.valid && BlendStateCache.modeKey == 0 && BlendStateCache.color == run.color &&
-                      CurrentTexture == run.texture->d3dTexture;
+        run.settled = DrawModeIs(0, run.color) && IsStageTexture(run.texture->dx.texture);
     }
     // Corner order of FillQuad: bottom-left, top-left, bottom-right, top-right.
     D3DTLVERTEX(&q)[4] = run.quad;
@@ -79,7 +75,7 @@ inline void DrawTextureRect(TextureRectRun& run, const PixelRect& dest, PixelEdg
     // The shifted corners cover exactly the destination rectangle's pixels, so a
     // glyph crossing the clip edge shows exactly its texels inside the clip and
     // nothing of its atlas neighbours.
-    ClipAndSubmit(q, TextureRectClipped, dest, true);
+    ClipAndSubmit(q, RenderRecord.clippedRect, dest, true);
 }
 
 // Source (sx, sy, sw, sh) in texels of the texture's surface (surfaceWidth x

@@ -12,12 +12,13 @@
 #include <cmath>
 #include <utility>
 
-#include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/DisplayTypes.h>
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 #include "image/Texture.h"
 #include "render/DrawMode.h"
+#include "render/Picture.h"
 #include "render/Quad.h"
 
 namespace {
@@ -37,27 +38,28 @@ void Rotate(D3DTLVERTEX (&quad)[4], float degrees) {
 
 }  // namespace
 
-void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t flags, uint32_t color) {
-    if (!Dx.device) return;
+void DrawTile(const Texture& texture, const PictureTile& tile, int32_t screenX, int32_t screenY, uint32_t flags,
+              uint32_t color) {
+    const PixelRect& drawn = tile.drawn;
+    if (!DeviceRecord.dx.device) return;
     SetDrawMode(flags, color);
 
     // Edges relative to the pivot.
-    float left = texture.offsetX - DrawState.pivotX;
-    float top = texture.offsetY - DrawState.pivotY;
-    float right = left + float(texture.width);
-    float bottom = top + float(texture.height);
-    const TexCoord* tc = texture.texCoords;
-    TexEdges tex{tc[1].u, tc[2].u, tc[1].v, tc[0].v};
+    float left = float(drawn.x) - RenderRecord.drawState.pivotX;
+    float top = float(drawn.y) - RenderRecord.drawState.pivotY;
+    float right = left + float(drawn.width);
+    float bottom = top + float(drawn.height);
+    TexEdges tex = tile.tex;
     if (flags & DRAW_SCALE) {
-        left *= DrawState.scaleX;
-        right *= DrawState.scaleX;
-        top *= DrawState.scaleY;
-        bottom *= DrawState.scaleY;
+        left *= RenderRecord.drawState.scaleX;
+        right *= RenderRecord.drawState.scaleX;
+        top *= RenderRecord.drawState.scaleY;
+        bottom *= RenderRecord.drawState.scaleY;
         // Mirrored on one axis the corners would run counter-clockwise and the
         // device would cull both triangles: swapping the left and right corners
         // (texture coordinates with them) restores the winding and keeps the
         // mirrored image.
-        if ((DrawState.scaleX < 0.0f) != (DrawState.scaleY < 0.0f)) {
+        if ((RenderRecord.drawState.scaleX < 0.0f) != (RenderRecord.drawState.scaleY < 0.0f)) {
             std::swap(left, right);
             std::swap(tex.uLeft, tex.uRight);
         }
@@ -69,12 +71,12 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
     const float moveX = float(screenX), moveY = float(screenY);
     const bool rotate = flags & DRAW_ROTATE;
     if (!rotate) {
-        FillQuad(QuadVertices, left + moveX - kPixelCentreShift, top + moveY - kPixelCentreShift,
+        FillQuad(RenderRecord.quad, left + moveX - kPixelCentreShift, top + moveY - kPixelCentreShift,
                  right + moveX - kPixelCentreShift, bottom + moveY - kPixelCentreShift, tex);
     } else {
-        FillQuad(QuadVertices, left, top, right, bottom, tex);
-        Rotate(QuadVertices, DrawState.angle);
-        for (D3DTLVERTEX& v : QuadVertices) {
+        FillQuad(RenderRecord.quad, left, top, right, bottom, tex);
+        Rotate(RenderRecord.quad, RenderRecord.drawState.angle);
+        for (D3DTLVERTEX& v : RenderRecord.quad) {
             v.sx = v.sx + moveX - kPixelCentreShift;
             v.sy = v.sy + moveY - kPixelCentreShift;
         }
@@ -82,5 +84,5 @@ void DrawTile(const Texture& texture, int32_t screenX, int32_t screenY, uint32_t
 
     // Bound before clipping: a tile clipped away still leaves its texture bound.
     BindTexture(texture);
-    ClipAndSubmit(QuadVertices, ClippedVertices, !rotate);
+    ClipAndSubmit(RenderRecord.quad, ClippedVertices, !rotate);
 }

@@ -1,11 +1,9 @@
-// render/Quad.cpp: the shared quad array and the clip tail that culls a quad or
+// render/Quad.cpp: the clip tail that culls a quad or
 // cuts an axis-aligned one to the clip rectangle.
 #include "render/Quad.h"
 
 #include <algorithm>
 #include <cmath>
-
-D3DTLVERTEX QuadVertices[4];
 
 namespace {
 
@@ -57,7 +55,8 @@ PixelRect ExtentOf(const D3DTLVERTEX (&quad)[4]) {
 }  // namespace
 
 void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
-    const PixelRect clip{DrawState.clipX, DrawState.clipY, DrawState.clipWidth, DrawState.clipHeight};
+    const PixelRect clip{RenderRecord.drawState.clipX, RenderRecord.drawState.clipY, RenderRecord.drawState.clipWidth,
+                         RenderRecord.drawState.clipHeight};
     const PixelRect inside = Intersect(clip, covered);
     if (inside.width == 0 || inside.height == 0) return;
     if (Equals(inside, covered) || !cuttable) {

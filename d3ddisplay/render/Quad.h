@@ -9,14 +9,12 @@
 
 #include <cstdint>
 
-#include "device/DeviceState.h"
-#include "device/DrawState.h"
+#include "device/DrawCalls.h"
 #include "device/ScreenVertex.h"
 #include "device/dx.h"
+#include "render/DrawState.h"
 #include "render/PixelRect.h"
-
-// The quad being built, rewritten by every DrawTile.
-extern D3DTLVERTEX QuadVertices[4];
+#include "render/RenderState.h"
 
 // Quad corners sit this far up and left of whole pixels, so that a quad from
 // x to x + w covers pixel centres x .. x + w - 1 and each samples a texel centre.
@@ -40,7 +38,7 @@ inline void FillQuad(D3DTLVERTEX (&vertices)[4], float left, float top, float ri
 
 // One triangle strip of four pre-transformed vertices.
 inline void SubmitQuad(D3DTLVERTEX (&vertices)[4]) {
-    Dx.device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, vertices, 4, D3DDP_WAIT | D3DDP_DONOTLIGHT);
+    DrawStrip(vertices);
 }
 
 // The clipping part of ClipAndSubmit, for clipping on.
@@ -55,13 +53,13 @@ void SubmitClipped(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cutta
 // along the quad so that the texture does not move. Cuttable quads are
 // axis-aligned with vertices 1 and 2 at opposite corners.
 inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], const PixelRect& covered, bool cuttable) {
-    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
+    if (RenderRecord.drawState.clipEnabled) SubmitClipped(quad, clipped, covered, cuttable);
     else SubmitQuad(quad);
 }
 // The same with `covered` the pixels whose centres the corners' extent
 // encloses, worked out only when clipping is on.
 inline void ClipAndSubmit(D3DTLVERTEX (&quad)[4], D3DTLVERTEX (&clipped)[4], bool cuttable) {
-    if (DrawState.clipEnabled) SubmitClipped(quad, clipped, cuttable);
+    if (RenderRecord.drawState.clipEnabled) SubmitClipped(quad, clipped, cuttable);
     else SubmitQuad(quad);
 }
 

@@ -64,8 +64,6 @@ int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontT
     return 0;
 }
 
-void CloseFont(BitmapFont&) {}
-
 const std::string& FontSheetPath(const BitmapFont& font) {
     static const std::string none;
     return font.style >= 0 ? font.renderer.reader.sheet.path : none;
@@ -90,7 +88,7 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     // they are snapped once, and a line beyond reach draws nothing.
     const int32_t count = run.count;
     if (count <= 0) return 0;
-    const float lineTop = run.quads[0].corners[0].y, lineBottom = run.quads[0].corners[2].y;
+    const float lineTop = run.quads[0].top, lineBottom = run.quads[0].bottom;
     if (!WithinReach(lineTop) || !WithinReach(lineBottom)) return 0;
     const float snappedTop = CeilWithinReach(lineTop);
     const int32_t top = int32_t(snappedTop), height = int32_t(CeilWithinReach(lineBottom) - snappedTop);
@@ -101,15 +99,14 @@ int32_t DrawGlyphs(BitmapFont& font, const GlyphRun& run, float x, float y, cons
     for (int32_t i = 0; i < count; ++i) {
         const GlyphCell* cell = cells[i];
         if (!cell) continue;
-        const GlyphCorner& tl = quads[i].corners[0];
-        const GlyphCorner& br = quads[i].corners[2];
+        const GlyphQuad& quad = quads[i];
         // Snapped to whole pixels: the rectangle from (ceil(x), ceil(y)) to
         // (ceil(x + w), ceil(y + h)), on either side of the origin.
-        if (!WithinReach(tl.x) || !WithinReach(br.x)) continue;
-        const float left = CeilWithinReach(tl.x);
-        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(br.x) - left);
+        if (!WithinReach(quad.left) || !WithinReach(quad.right)) continue;
+        const float left = CeilWithinReach(quad.left);
+        const int32_t x = int32_t(left), width = int32_t(CeilWithinReach(quad.right) - left);
         // The source is the cell's own texel rectangle.
-        const TexEdges tex = sameFractions ? TexEdges{tl.u, br.u, tl.v, br.v}
+        const TexEdges tex = sameFractions ? TexEdges{quad.uLeft, quad.uRight, quad.vTop, quad.vBottom}
                                            : EdgesOfTexels(rects, cell->x, cell->y, cell->width, cell->height);
         DrawTextureRect(rects, PixelRect{x, top, width, height}, EdgesOfPixels(x, width), down, tex);
     }

@@ -26,9 +26,6 @@ struct BitmapFont {
 // not 1..32, which the glyph buffer cannot hold): the font is then closed.
 int32_t OpenFont(BitmapFont& font, int32_t style, int32_t atlasSize, const FontTableEntry& entry);
 
-// Leaves the font as it is: still open, its sheet open, its glyphs kept.
-void CloseFont(BitmapFont& font);
-
 // Where the open font's sheet was found (see SheetFile.h); empty while the font
 // is not open.
 const std::string& FontSheetPath(const BitmapFont& font);

@@ -10,6 +10,8 @@
 #include "text/GlyphReader.h"
 #include "text/TextTables.h"
 
+struct GlyphCache;
+
 struct FontRenderer {
     int32_t style = -1;           // -1 after a failed opening
     GlyphCache* cache = nullptr;  // the cache of pixelSize, not owned

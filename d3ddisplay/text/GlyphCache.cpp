@@ -3,11 +3,11 @@
 
 #include <cstring>
 #include <new>
-#include <type_traits>
 
-#include "device/dx.h"
+#include "device/dx.h"  // E_FAIL
 #include "image/HandleTable.h"
 #include "image/Texture.h"
+#include "text/TextTables.h"
 
 namespace {
 
@@ -18,8 +18,28 @@ void InsertAfter(GlyphCell* where, GlyphCell* cell) {
     where->next = cell;
 }
 
+// The key index's bucket of a key.
 GlyphCell*& Bucket(const GlyphCache& cache, uint32_t key) {
-    return GlyphBucket(cache, key);
+    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
+}
+
+// The cell keyed key through the key index, or null.
+GlyphCell* FindIndexedGlyph(const GlyphCache& cache, uint32_t key) {
+    for (GlyphCell* cell = Bucket(cache, key); cell; cell = cell->sameBucket)
+        if (cell->key == key) return cell;
+    return nullptr;
+}
+
+// Moves a cell to the front of the recency list.
+void MakeMostRecent(GlyphCache& cache, GlyphCell* cell) {
+    GlyphCell* head = cache.head;
+    if (head->next == cell) return;
+    cell->prev->next = cell->next;
+    cell->next->prev = cell->prev;
+    cell->prev = head;
+    cell->next = head->next;
+    head->next->prev = cell;
+    head->next = cell;
 }
 
 void Unindex(const GlyphCache& cache, GlyphCell* cell) {
@@ -45,6 +65,33 @@ void CreateIndex(GlyphCache& cache, int32_t cells) {
     cache.bucketMask = cache.buckets ? count - 1 : 0;
 }
 
+// Uploads the glyph's texels into the atlas at (x, y): 1-bit ink as white, 4-bit
+// coverage v as (v << 12) | 0x0FFF, empty as 0. False when the atlas exists but
+// did not surely receive the glyph (no memory for the texels, or its lock or
+// unlock refused); true also for a handle with no texture, where there is
+// nothing to fill and nothing is drawn from.
+bool RenderGlyph(int32_t handle, int32_t x, int32_t y, const GlyphBitmap& glyph) {
+    Texture* atlas = TextureTable.Find(handle);
+    if (!atlas) return true;  // nothing to fill, and nothing is drawn from it
+    Image* image = CreateImage(glyph.width, glyph.height, IMAGE_ARGB4444);
+    if (!image) return false;
+    const int64_t texels = int64_t(image->width) * image->height;
+    auto* out = image->pixels();
+    for (int32_t i = 0; i < glyph.height; ++i) {
+        for (int32_t j = 0; j < glyph.width; ++j) {
+            const uint8_t v = glyph.pixels[i * glyph.width + j];
+            uint16_t texel;
+            if (glyph.colorCount == 2) texel = v ? 0xFFFF : 0;
+            else texel = v ? uint16_t((v << 12) | 0x0FFF) : 0;
+            const int64_t at = int64_t(i - glyph.shiftY) * glyph.width - glyph.shiftX + j;
+            if (at >= 0 && at < texels) std::memcpy(out + at * 2, &texel, 2);
+        }
+    }
+    const bool uploaded = UploadTexture(*atlas, x, y, image->width, image->height, *image, 0, 0);
+    DestroyImage(&image);
+    return uploaded;
+}
+
 }  // namespace
 
 GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight) {
@@ -57,7 +104,7 @@ GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& at
     case 24: index = 2; break;
     default: return nullptr;
     }
-    GlyphCache& cache = GlyphCaches[index];
+    GlyphCache& cache = TextRecord.glyphCaches[index];
     InitCache(cache, kGlyphAtlasSize, pixelSize);
     return &cache;
 }
@@ -89,7 +136,7 @@ int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize) {
     return 0;
 }
 
-GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
+GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
     GlyphCell* head = cache.head;
     if (!head || head->next == head) return nullptr;
     const uint32_t key = code | (uint32_t(style) << 16);
@@ -108,7 +155,7 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
     if (cell == head) {
         cell = head->prev;
         const GlyphBitmap& glyph = GetGlyph(reader, key & 0xFFFF);
-        const bool uploaded = RenderGlyph(cache.handle, cell->x, cell->y, 0xFFFF, glyph);
+        const bool uploaded = RenderGlyph(cache.handle, cell->x, cell->y, glyph);
         // The cell's old glyph is gone either way: a failed upload may have
         // written part of the new one over it.
         if (cache.buckets && cell->key) Unindex(cache, cell);
@@ -128,28 +175,6 @@ GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, in
     return cell;
 }
 
-bool RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph) {
-    Texture* atlas = TextureTable.Find(handle);
-    if (!atlas) return true;  // nothing to fill, and nothing is drawn from it
-    Image* image = CreateImage(glyph.width, glyph.height, IMAGE_ARGB4444);
-    if (!image) return false;
-    const int64_t texels = int64_t(image->width) * image->height;
-    auto* out = image->pixels();
-    for (int32_t i = 0; i < glyph.height; ++i) {
-        for (int32_t j = 0; j < glyph.width; ++j) {
-            const uint8_t v = glyph.pixels[i * glyph.width + j];
-            uint16_t texel;
-            if (glyph.colorCount == 2) texel = v ? inkColor : 0;
-            else texel = v ? uint16_t((v << 12) | 0x0FFF) : 0;
-            const int64_t at = int64_t(i - glyph.shiftY) * glyph.width - glyph.shiftX + j;
-            if (at >= 0 && at < texels) std::memcpy(out + at * 2, &texel, 2);
-        }
-    }
-    const bool uploaded = UploadTexture(*atlas, x, y, image->width, image->height, *image, 0, 0);
-    DestroyImage(&image);
-    return uploaded;
-}
-
 void FreeCells(GlyphCache& cache) {
     GlyphCell* head = cache.head;
     if (!head) return;
@@ -166,7 +191,7 @@ void FreeCells(GlyphCache& cache) {
 }
 
 void ReleaseGlyphCaches() {
-    for (GlyphCache& cache : GlyphCaches) {
+    for (GlyphCache& cache : TextRecord.glyphCaches) {
         if (Texture* atlas = TextureTable.Remove(cache.handle)) {
             ReleaseTexture(*atlas);
             delete atlas;
@@ -176,17 +201,18 @@ void ReleaseGlyphCaches() {
     }
 }
 
-namespace {
-
-// At unload the caches give back their cells, largest size first. Their atlas
-// textures are the texture table's (Close releases them while a device exists).
-// GlyphCaches needs no construction or destruction of its own, so it is still
-// there when this runs, whatever the order of the files.
-static_assert(std::is_trivially_destructible_v<GlyphCache>);
-struct CacheCellsAtUnload {
-    ~CacheCellsAtUnload() {
-        for (int i = kGlyphCacheCount - 1; i >= 0; --i) FreeCells(GlyphCaches[i]);
+void FindGlyphs(GlyphCache& cache, GlyphReader& reader, const uint32_t* codes, int32_t count, int32_t style,
+                GlyphCell** cells) {
+    const uint32_t styleBits = uint32_t(style) << 16;
+    for (int32_t i = 0; i < count; ++i) {
+        const uint32_t key = codes[i] | styleBits;
+        if (cache.buckets && key) {
+            if (GlyphCell* cell = FindIndexedGlyph(cache, key)) {
+                MakeMostRecent(cache, cell);
+                cells[i] = cell;
+                continue;
+            }
+        }
+        cells[i] = FindGlyph(cache, reader, codes[i], style);
     }
-} cacheCellsAtUnload;
-
-}  // namespace
+}

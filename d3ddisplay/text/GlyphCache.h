@@ -7,78 +7,67 @@
 // The atlases are textures of the device that was open when they were made, so
 // Close gives them back (ReleaseGlyphCaches) and the next opening starts fresh
 // caches on its own device.
+//
+// The layout reads a cell's place and size; everything else of a cache is this
+// file's and GlyphCache.cpp's.
 #pragma once
 
 #include <cstdint>
 
 #include "text/GlyphReader.h"
-#include "text/TextTables.h"
 
 constexpr int32_t kGlyphAtlasSize = 512;
+
+// One atlas cell. key = code | style << 16, 0 for a cell never filled.
+struct GlyphCell {
+    uint32_t key = 0;
+    int32_t x = 0, y = 0;             // top-left texel in the atlas
+    int32_t width = 0, height = 0;    // of the glyph uploaded, 0 until filled
+    GlyphCell* next = nullptr;        // less recently used, or head after the last
+    GlyphCell* prev = nullptr;        // more recently used, or head before the first
+    GlyphCell* sameBucket = nullptr;  // next filled cell in its bucket of the key index
+};
+
+// A square atlas of cellSize cells with a circular recency list: head.next is
+// the most recently used cell, head.prev the least.
+struct GlyphCache {
+    int32_t handle = 0;  // TextureTable handle of the atlas, 0 until made
+    int32_t cellSize = 0;
+    int32_t atlasSize = 0;
+    GlyphCell* head = nullptr;  // sentinel, null until the cells exist
+    // Filled cells by key, so that a hit on a glyph drawn long ago does not walk
+    // the recency list (a screen of distinct glyphs would cost cells x glyphs).
+    // Null if it could not be allocated: lookups then walk the list.
+    GlyphCell** buckets = nullptr;
+    uint32_t bucketMask = 0;
+};
+
+// The module's caches, TextRecord.glyphCaches (text/TextTables.h): 12, 16 and 24
+// pixels, in that order.
+constexpr int kGlyphCacheCount = 3;
 
 // The cache for 12, 16 or 24 pixels, initialised on first use; null for any other
 // size. Sets the atlas size used for texture coordinates (512) in every case.
 GlyphCache* SelectGlyphCache(int32_t pixelSize, int32_t& atlasWidth, int32_t& atlasHeight);
 
-// Creates the atlas texture and the cells. 0 also when already done; E_FAIL when
-// a cell cannot be allocated. A cache whose texture could not be made is tried
-// again next time, with its cells built anew.
-int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize);
-
-// The cell holding code in style (now the most recently used), filling the least
-// recently used cell on a miss. Null when the cache has no cells, or when the
-// glyph could not be uploaded: that cell is then left empty and least recently
-// used, so the next lookup that misses tries again.
-GlyphCell* LookupGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
-
-// The key index's bucket of a key.
-inline GlyphCell*& GlyphBucket(const GlyphCache& cache, uint32_t key) {
-    return cache.buckets[(key * 2654435761u >> 16) & cache.bucketMask];
-}
-
-// The cell keyed key through the key index, or null.
-inline GlyphCell* FindIndexedGlyph(const GlyphCache& cache, uint32_t key) {
-    for (GlyphCell* cell = GlyphBucket(cache, key); cell; cell = cell->sameBucket)
-        if (cell->key == key) return cell;
-    return nullptr;
-}
-
-// Moves a cell to the front of the recency list.
-inline void MakeMostRecent(GlyphCache& cache, GlyphCell* cell) {
-    GlyphCell* head = cache.head;
-    if (head->next == cell) return;
-    cell->prev->next = cell->next;
-    cell->next->prev = cell->prev;
-    cell->prev = head;
-    cell->next = head->next;
-    head->next->prev = cell;
-    head->next = cell;
-}
-
-// LookupGlyph's common case inline: a hit through the key index, the cell made
-// the most recently used. Anything else (a miss, no index) goes to LookupGlyph.
-// Every glyph of every line comes this way.
-inline GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style) {
-    const uint32_t key = code | (uint32_t(style) << 16);
-    if (cache.buckets && key) {
-        if (GlyphCell* cell = FindIndexedGlyph(cache, key)) {
-            MakeMostRecent(cache, cell);
-            return cell;
-        }
-    }
-    return LookupGlyph(cache, reader, code, style);
-}
-
-// Uploads the glyph's texels into the atlas at (x, y): 1-bit ink as inkColor,
-// 4-bit coverage v as (v << 12) | 0x0FFF, empty as 0. False when the atlas
-// exists but did not surely receive the glyph (no memory for the texels, or its
-// lock or unlock refused); true also for a handle with no texture, where there
-// is nothing to fill and nothing is drawn from.
-bool RenderGlyph(int32_t handle, int32_t x, int32_t y, uint16_t inkColor, const GlyphBitmap& glyph);
-
-// Frees the cells and the sentinel; the texture is left alone.
-void FreeCells(GlyphCache& cache);
+// The cell holding code in style, now the most recently used; on a miss the
+// glyph is read and uploaded into the least recently used cell. Null when the
+// cache has no cells, or when the glyph could not be uploaded: that cell is then
+// left empty and least recently used, so the next lookup that misses tries again.
+GlyphCell* FindGlyph(GlyphCache& cache, GlyphReader& reader, uint32_t code, int32_t style);
+// FindGlyph for each of count codes in turn, into cells: a line's glyphs in one
+// call, so that the hits, which most glyphs are, cost no call each.
+void FindGlyphs(GlyphCache& cache, GlyphReader& reader, const uint32_t* codes, int32_t count, int32_t style,
+                GlyphCell** cells);
 
 // Releases each cache's atlas texture (removing it from TextureTable) and its
 // cells: the caches are as at module load.
 void ReleaseGlyphCaches();
+
+// For a cache of one's own (the module's are set up by SelectGlyphCache):
+// InitCache creates the atlas texture and the cells (0 also when already done;
+// E_FAIL when a cell cannot be allocated; a cache whose texture could not be
+// made is tried again next time, with its cells built anew); FreeCells frees the
+// cells and the sentinel and leaves the texture alone.
+int32_t InitCache(GlyphCache& cache, int32_t atlasSize, int32_t cellSize);
+void FreeCells(GlyphCache& cache);

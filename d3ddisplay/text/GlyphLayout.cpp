@@ -47,7 +47,7 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
     GlyphQuad* const quads = run.quads.data();
     if (GlyphCache* cache = renderer.cache) {
         const int32_t style = renderer.style;
-        for (int32_t i = 0; i < count; ++i) cells[i] = FindGlyph(*cache, renderer.reader, codes[i], style);
+        FindGlyphs(*cache, renderer.reader, codes, count, style, cells);
     } else {
         for (int32_t i = 0; i < count; ++i) cells[i] = nullptr;
     }
@@ -66,10 +66,7 @@ void LayoutGlyphs(FontRenderer& renderer, const GlyphRun& run, float x, float y,
             v1 = v0 + float(cell->height) / atlasHeight;
         }
         GlyphQuad& quad = quads[i];
-        quad.corners[0] = {pen, y, 0.0f, u0, v0};
-        quad.corners[1] = {pen + size, y, 0.0f, u1, v0};
-        quad.corners[2] = {pen + size, bottom, 0.0f, u1, v1};
-        quad.corners[3] = {pen, bottom, 0.0f, u0, v1};
+        quad = {pen, y, pen + size, bottom, u0, v0, u1, v1};
         pen += codes[i] > 0xFF ? advance : advance * 0.5f;
     }
 }

@@ -9,10 +9,10 @@
 namespace {}  // namespace
 
 void StripMarkup(const char* text, char* out, size_t outBytes) {
-    ControlTable.controlCount = 0;
-    MarkupColorIndex = 0;
+    TextRecord.controls.controlCount = 0;
+    TextRecord.markupColorIndex = 0;
     if (!out || outBytes == 0) {
-        ControlTable.positions[0] = -1;
+        TextRecord.controls.positions[0] = -1;
         return;
     }
     const char* p = text ? text : "";
@@ -21,14 +21,15 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
     while (*p) {
         if (p[0] == '~' && (p[1] == 'C' || p[1] == 'F')) {
             if (p[2] == 0) break;  // the value byte is missing: no control
-            if (ControlTable.controlCount < kControlSlots - 1) {
-                const int32_t kind = p[1] == 'C' ? CONTROL_COLOR : CONTROL_STYLE;
+            if (TextRecord.controls.controlCount < kControlSlots - 1) {
+                const int32_t kind = p[1] == 'C' ? kControlColor : kControlStyle;
                 const int32_t value = int32_t(static_cast<signed char>(p[2]) - '0');
-                ControlTable.codes[ControlTable.controlCount] = (kind << 8) | value;
+                TextRecord.controls.codes[TextRecord.controls.controlCount] = (kind << 8) | value;
                 // The plain text is at most its own length, far below 2^31 for any
                 // position a control table entry can be reached at.
-                ControlTable.positions[ControlTable.controlCount] = n > INT32_MAX ? INT32_MAX : int32_t(n);
-                ++ControlTable.controlCount;
+                TextRecord.controls.positions[TextRecord.controls.controlCount] =
+                    n > INT32_MAX ? INT32_MAX : int32_t(n);
+                ++TextRecord.controls.controlCount;
             }
             p += 3;
             continue;
@@ -46,7 +47,7 @@ void StripMarkup(const char* text, char* out, size_t outBytes) {
         p += (p[0] == '~' && p[1] == '~') ? 2 : 1;
     }
     out[n] = 0;
-    ControlTable.positions[ControlTable.controlCount] = -1;
+    TextRecord.controls.positions[TextRecord.controls.controlCount] = -1;
 }
 
 void ParseMarkup(const char* text, char* out) {
@@ -54,13 +55,13 @@ void ParseMarkup(const char* text, char* out) {
 }
 
 void ApplyControl(int32_t i, int32_t& fontStyle) {
-    if (i < 0 || i >= ControlTable.controlCount) return;
-    const int32_t code = ControlTable.codes[i];
+    if (i < 0 || i >= TextRecord.controls.controlCount) return;
+    const int32_t code = TextRecord.controls.codes[i];
     const int32_t kind = code >> 8;
     const int32_t value = code & 0xFF;
-    if (kind == CONTROL_COLOR) {
-        if (IsTextColorIndex(value)) MarkupColorIndex = value;
-    } else if (kind == CONTROL_STYLE) {
+    if (kind == kControlColor) {
+        if (IsTextColorIndex(value)) TextRecord.markupColorIndex = value;
+    } else if (kind == kControlStyle) {
         SetFontStyle(fontStyle, value);
     }
 }

@@ -14,12 +14,12 @@
 
 // Copies text to out without markup (at most outBytes - 1 bytes and the zero; the
 // rest of a longer text, controls included, is cut), records up to 99 controls in
-// ControlTable (later ones are ignored) and sets MarkupColorIndex to 0.
+// TextRecord.controls (later ones are ignored) and sets TextRecord.markupColorIndex to 0.
 void StripMarkup(const char* text, char* out, size_t outBytes);
 
 // The host's slot: out has room for the text's length plus one.
 void ParseMarkup(const char* text, char* out);
 
-// Carries out control i: a colour index 0..9 becomes MarkupColorIndex, a style
+// Carries out control i: a colour index 0..9 becomes TextRecord.markupColorIndex, a style
 // goes to the font style through SetFontStyle; anything else does nothing.
 void ApplyControl(int32_t i, int32_t& fontStyle);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/DisplayTypes.h>
 
 #include "text/LineBreak.h"
 #include "text/Markup.h"
@@ -85,14 +85,14 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
                           int32_t width, int32_t height, const char* text, int32_t size, int32_t spacing,
                           uint32_t flags) {
     if (!Drawable(size, spacing)) return 0;
-    StripMarkup(text, MarkupBuffer, sizeof MarkupBuffer);
-    if (WrapText(lines, MarkupBuffer, width, size, spacing) == 0) return 0;
+    StripMarkup(text, TextRecord.markupBuffer, sizeof TextRecord.markupBuffer);
+    if (WrapText(lines, TextRecord.markupBuffer, width, size, spacing) == 0) return 0;
     const int32_t styleBefore = *display.fontStyle;
     const BoxLines box = PlaceLines(lines, height, size, spacing, flags);
-    const size_t plainBytes = std::strlen(MarkupBuffer);
+    const size_t plainBytes = std::strlen(TextRecord.markupBuffer);
 
     char pending[kMarkupBufferBytes];
-    size_t cursor = 0;  // in MarkupBuffer
+    size_t cursor = 0;  // in TextRecord.markupBuffer
     int32_t next = 0;   // the next control to apply
     for (int64_t i = 0; i < box.count; ++i) {
         const int64_t top = box.offset + i * box.step;
@@ -104,7 +104,8 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
             if (drawn && waiting) {
                 pending[waiting] = 0;
                 const uint32_t color =
-                    display.colors->colors[IsTextColorIndex(MarkupColorIndex) ? MarkupColorIndex : 0];
+                    display.colors
+                        ->colors[IsTextColorIndex(TextRecord.markupColorIndex) ? TextRecord.markupColorIndex : 0];
                 DrawText(display, glyphs, ClampToInt32(x + indent + int64_t(size / 2) * int64_t(done)),
                          ClampToInt32(y + top), pending, color, size);
             }
@@ -114,14 +115,14 @@ int32_t DrawMarkedTextBox(const DisplayText& display, const GlyphRun& glyphs, Te
         // The wrap swallows a line feed that follows a lead byte into the line, so
         // a line can claim a byte the walk skips: the end of the text stops it.
         while (done + waiting < lineBytes && cursor < plainBytes) {
-            if (next < ControlTable.controlCount && int64_t(cursor) == ControlTable.positions[next]) {
+            if (next < TextRecord.controls.controlCount && int64_t(cursor) == TextRecord.controls.positions[next]) {
                 flush();
                 ApplyControl(next, *display.fontStyle);
                 ++next;  // the cursor stays: several controls at one place apply in order
-            } else if (MarkupBuffer[cursor] == '\n') {
+            } else if (TextRecord.markupBuffer[cursor] == '\n') {
                 ++cursor;
             } else {
-                pending[waiting++] = MarkupBuffer[cursor++];
+                pending[waiting++] = TextRecord.markupBuffer[cursor++];
             }
         }
         flush();

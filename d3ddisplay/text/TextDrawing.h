@@ -25,7 +25,7 @@ struct DisplayText {
 };
 
 // Each line is laid out in glyphs; the boxes wrap into lines. The display's slots
-// hand in the module-wide records (ScratchGlyphs(), LineList).
+// hand in the module-wide records (ScratchGlyphs(), TextRecord.lines).
 
 // 0 when drawn (or nothing to draw), 1 when the chosen font is not open.
 int32_t DrawText(const DisplayText& display, const GlyphRun& glyphs, int32_t x, int32_t y, const char* text,

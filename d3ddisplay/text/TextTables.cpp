@@ -1,12 +1,6 @@
-// text/TextTables.cpp: the module-wide text records.
+// text/TextTables.cpp: the text record's unload.
 #include "text/TextTables.h"
 
-GlyphCache GlyphCaches[kGlyphCacheCount];
-ControlTableRecord ControlTable;
-int32_t MarkupColorIndex = 0;
-char MarkupBuffer[kMarkupBufferBytes];
-TextLineList LineList;
-uint32_t GlyphCodes[kGlyphStringMax + 1];
-int32_t GlyphCount = 0;
-GlyphCell* GlyphCells[kGlyphStringMax];
-GlyphQuad GlyphQuads[kGlyphStringMax];
+TextRecords::~TextRecords() {
+    for (int i = kGlyphCacheCount - 1; i >= 0; --i) FreeCells(glyphCaches[i]);
+}

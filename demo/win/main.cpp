@@ -1,13 +1,15 @@
 // demo/win/main.cpp: the demo's Windows host, d3ddisplay-demo.exe. It does what a Windows game does: makes
 // a window, opens the display in it (or full screen), loads the scene's pictures, runs frames from its
-// message loop and closes. It links d3ddisplay.dll through its import library. The scene is the same
-// platform-neutral demo/Scene.cpp the Linux host draws.
+// message loop and closes. It links d3ddisplay.dll and d3ddisplay-imagefile.dll (its pictures and the frame
+// it writes are PNG files) through their import libraries. The scene is the same platform-neutral
+// demo/Scene.cpp the Linux host draws.
 //   d3ddisplay-demo [--frames N] [--mode M] [--fullscreen] [--out DIR]
 // Without --frames it runs until the window is closed or Esc is pressed. With --out it writes the last
 // frame, read back from the window, to DIR\last-frame.png.
 #include "Win32Window.h"  // first: windows.h before the display's header
 
 #include <d3ddisplay/IDisplay.h>
+#include <d3ddisplay/ImageFile.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +18,6 @@
 #include <vector>
 
 #include "../Scene.h"
-#include "StbImage.h"
-
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
 
 namespace {
 
@@ -96,18 +94,22 @@ HWND OpenWindow(int width, int height, bool fullScreen) {
 }
 
 // The shown frame, top-left screen-size corner of the window (or of the screen in full screen), as RGBA.
-bool ReadFrame(HWND window, bool fullScreen, int width, int height, std::vector<uint8_t>& rgba) {
+bool ReadFrame(HWND window, bool fullScreen, int width, int height, std::vector<uint32_t>& pixels) {
     HDC source = GetDC(fullScreen ? nullptr : window);
-    std::vector<uint32_t> pixels;
     const bool ok = CopyPixels(source, 0, 0, width, height, pixels);
     ReleaseDC(fullScreen ? nullptr : window, source);
-    if (!pixels.empty()) {
-        rgba.resize(pixels.size() * 4);
-        for (size_t i = 0; i < pixels.size(); ++i)
-            rgba[i * 4] = uint8_t(pixels[i] >> 16), rgba[i * 4 + 1] = uint8_t(pixels[i] >> 8),
-                     rgba[i * 4 + 2] = uint8_t(pixels[i]), rgba[i * 4 + 3] = 0xFF;
-    }
+    for (uint32_t& pixel : pixels) pixel |= 0xFF000000u;  // 0xAARRGGBB, as an ARGB8888 Image holds it
     return ok;
+}
+
+// The frame as a PNG file, through an Image.
+bool SaveFrame(const std::vector<uint32_t>& pixels, int width, int height, const std::string& path) {
+    Image* image =
+        pixels.size() == size_t(width) * size_t(height) ? CreateImage(width, height, IMAGE_ARGB8888) : nullptr;
+    if (image) std::memcpy(image->pixels(), pixels.data(), pixels.size() * 4);
+    const bool saved = image && SaveImagePng(image, path.c_str());
+    DestroyImage(&image);
+    return saved;
 }
 
 // The pictures' folder: assets\ of the current directory, then assets\ beside the exe (the release
@@ -169,8 +171,8 @@ int main(int argc, char** argv) {
     Image* images[kSceneImageCount] = {};
     bool loaded = true;
     for (int i = 0; i < kSceneImageCount && loaded; ++i)
-        loaded = (images[i] = LoadStbImage(assets + "\\" + kSceneImageFiles[i].name, kSceneImageFiles[i].format,
-                                           CreateImage, error)) != nullptr;
+        if (!(images[i] = LoadImagePng((assets + "\\" + kSceneImageFiles[i].name).c_str(), kSceneImageFiles[i].format)))
+            loaded = false, error = ImageFileError();
     GameScene scene;
     loaded = loaded && scene.Create(display, images, error);
     for (Image*& image : images) DestroyImage(&image);
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
     // The last present may still be on its way to the screen: read until two reads agree.
     bool saved = true;
     if (!options.out.empty()) {
-        std::vector<uint8_t> shown, previous;
+        std::vector<uint32_t> shown, previous;
         for (int tries = 0; tries < 200; ++tries) {
             PumpMessages();
             if (ReadFrame(window, options.fullScreen, width, height, shown) && shown == previous) break;
@@ -210,8 +212,8 @@ int main(int argc, char** argv) {
         }
         CreateDirectoryA(options.out.c_str(), nullptr);
         std::string path = options.out + "\\last-frame.png";
-        saved = !shown.empty() && stbi_write_png(path.c_str(), width, height, 4, shown.data(), width * 4) != 0;
-        if (!saved) std::fprintf(stderr, "d3ddisplay-demo: cannot write %s\n", path.c_str());
+        saved = SaveFrame(shown, width, height, path);
+        if (!saved) std::fprintf(stderr, "d3ddisplay-demo: cannot write %s: %s\n", path.c_str(), ImageFileError());
     }
 
     scene.Release(display);

@@ -18,35 +18,13 @@
 #include <cstring>
 #include <string>
 
+#include "ImageFileCommon.h"
 #include "SafeFile.h"
 
 namespace {
 
-thread_local std::string lastError;
-
-bool Fail(std::string message) {
-    lastError = std::move(message);
-    return false;
-}
-
-// What is left to say when even the message cannot be made: short enough to need no memory.
-void OutOfMemory() {
-    lastError = "out of memory";
-}
-
-uint8_t Narrow(uint32_t v, int bits) {
-    return uint8_t((v * ((1u << bits) - 1) + 127) / 255);
-}
-uint8_t Widen4(uint32_t v) {
-    return uint8_t(v * 17);
-}
-uint8_t Widen5(uint32_t v) {
-    return uint8_t(v << 3 | v >> 2);
-}
-
-bool KnownFormat(ImageFormat format) {
-    return format == IMAGE_ARGB1555 || format == IMAGE_ARGB4444 || format == IMAGE_ARGB8888;
-}
+using imagefile::Fail;
+using imagefile::KnownFormat;
 
 // libpng's messages, kept for ImageFileError, and the jump back on an error.
 struct PngMessages {
@@ -69,41 +47,22 @@ void StoreRow(const uint8_t* row, int bitDepth, uint32_t count, Image* image, ui
         for (int k = 0; k < 4; ++k) {
             if (bitDepth == 16) {
                 const uint32_t v = uint32_t(row[(i * 4 + k) * 2]) << 8 | row[(i * 4 + k) * 2 + 1];
-                c[k] = (v * 255 + 32767) / 65535;
+                c[k] = imagefile::EightBits(v);
             } else {
                 c[k] = row[i * 4 + k];
             }
         }
         const size_t x = size_t(x0) + size_t(i) * dx;
-        if (image->format == IMAGE_ARGB8888) {
-            uint8_t* p = out + x * 4;
-            p[0] = uint8_t(c[2]), p[1] = uint8_t(c[1]), p[2] = uint8_t(c[0]), p[3] = uint8_t(c[3]);
-        } else {
-            const uint16_t word =
-                image->format == IMAGE_ARGB4444
-                    ? uint16_t(Narrow(c[3], 4) << 12 | Narrow(c[0], 4) << 8 | Narrow(c[1], 4) << 4 | Narrow(c[2], 4))
-                    : uint16_t((c[3] >= 128 ? 0x8000 : 0) | Narrow(c[0], 5) << 10 | Narrow(c[1], 5) << 5 |
-                               Narrow(c[2], 5));
-            std::memcpy(out + x * 2, &word, 2);
-        }
+        const uint8_t bgra[4] = {uint8_t(c[2]), uint8_t(c[1]), uint8_t(c[0]), uint8_t(c[3])};
+        imagefile::PixelFromBgra(bgra, image->format, out + x * size_t(imagefile::BytesPerPixel(image->format)));
     }
 }
 
 // One Image pixel as 8-bit straight RGBA.
 void LoadPixel(const Image* image, const uint8_t* in, uint8_t* rgba) {
-    if (image->format == IMAGE_ARGB8888) {
-        rgba[0] = in[2], rgba[1] = in[1], rgba[2] = in[0], rgba[3] = in[3];
-        return;
-    }
-    uint16_t w;
-    std::memcpy(&w, in, 2);
-    if (image->format == IMAGE_ARGB4444) {
-        rgba[0] = Widen4(w >> 8 & 0xF), rgba[1] = Widen4(w >> 4 & 0xF), rgba[2] = Widen4(w & 0xF);
-        rgba[3] = Widen4(w >> 12);
-    } else {
-        rgba[0] = Widen5(w >> 10 & 0x1F), rgba[1] = Widen5(w >> 5 & 0x1F), rgba[2] = Widen5(w & 0x1F);
-        rgba[3] = (w & 0x8000) ? 255 : 0;
-    }
+    uint8_t bgra[4];
+    imagefile::PixelToBgra(in, image->format, bgra);
+    rgba[0] = bgra[2], rgba[1] = bgra[1], rgba[2] = bgra[0], rgba[3] = bgra[3];
 }
 
 enum class Outcome { Done, PngError, TooLarge, NoMemory };
@@ -120,7 +79,7 @@ struct Decoding {
 
 // Reads the file into d.image. No C++ object lives in this frame: libpng's errors
 // longjmp back to the setjmp below.
-Outcome Decode(Decoding& d) {
+Outcome ReadRows(Decoding& d) {
     if (setjmp(png_jmpbuf(d.png))) return Outcome::PngError;
     png_read_info(d.png, d.info);
     d.headerRead = true;
@@ -161,9 +120,9 @@ Outcome Decode(Decoding& d) {
     return Outcome::Done;
 }
 
-Image* Load(const char* path, ImageFormat format) {
-    if (!path) return Fail("no path given"), nullptr;
-    if (!KnownFormat(format)) return Fail("unknown image format " + std::to_string(format)), nullptr;
+}  // namespace
+
+Image* imagefile::Decode(const char* path, ImageFormat format) {
     std::string error;
     std::FILE* file = hostkit::OpenRegularFile(path, nullptr, error);
     if (!file) return Fail(std::string("cannot open ") + path + ": " + error), nullptr;
@@ -176,7 +135,7 @@ Image* Load(const char* path, ImageFormat format) {
     Outcome outcome = Outcome::NoMemory;
     if (d.info) {
         png_init_io(d.png, file);
-        outcome = Decode(d);
+        outcome = ReadRows(d);
     }
     png_destroy_read_struct(&d.png, &d.info, nullptr);
     std::fclose(file);
@@ -197,6 +156,8 @@ Image* Load(const char* path, ImageFormat format) {
     return nullptr;
 }
 
+namespace {
+
 struct Encoding {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -205,15 +166,15 @@ struct Encoding {
     std::FILE* file = nullptr;
 };
 
-// Writes the Image as 8-bit RGBA, a row at a time. As Decode: no C++ object in this frame.
-bool Encode(Encoding& e) {
+// Writes the Image as 8-bit RGBA, a row at a time. As ReadRows: no C++ object in this frame.
+bool WriteRows(Encoding& e) {
     if (setjmp(png_jmpbuf(e.png))) return false;
     png_init_io(e.png, e.file);
     png_set_IHDR(e.png, e.info, png_uint_32(e.image->width), png_uint_32(e.image->height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_sRGB(e.png, e.info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(e.png, e.info);
-    const int bytes = e.image->format == IMAGE_ARGB8888 ? 4 : 2;
+    const int bytes = imagefile::BytesPerPixel(e.image->format);
     for (int32_t y = 0; y < e.image->height; ++y) {
         const uint8_t* in = e.image->pixels() + size_t(y) * size_t(e.image->pitch);
         for (int32_t x = 0; x < e.image->width; ++x) LoadPixel(e.image, in + size_t(x) * bytes, e.row + size_t(x) * 4);
@@ -223,14 +184,9 @@ bool Encode(Encoding& e) {
     return true;
 }
 
-bool Save(const Image* image, const char* path) {
-    if (!image) return Fail("no image given");
-    if (!path) return Fail("no path given");
-    if (!KnownFormat(image->format)) return Fail("unknown image format " + std::to_string(image->format));
-    const int bytes = image->format == IMAGE_ARGB8888 ? 4 : 2;
-    if (image->width <= 0 || image->height <= 0 || image->pitch != image->width * bytes)
-        return Fail("the image header is not one CreateImage makes");
+}  // namespace
 
+bool imagefile::Encode(const Image* image, const char* path) {
     std::string error;
     hostkit::FileReplacement out;
     if (!out.Open(path, error)) return Fail(std::string("cannot write ") + path + ": " + error);
@@ -242,7 +198,7 @@ bool Save(const Image* image, const char* path) {
     e.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &messages, OnPngError, OnPngWarning);
     if (e.png) e.info = png_create_info_struct(e.png);
     errno = 0;
-    const bool encoded = e.row && e.info && Encode(e);
+    const bool encoded = e.row && e.info && WriteRows(e);
     const int err = errno;
     png_destroy_write_struct(&e.png, &e.info);
     std::free(e.row);
@@ -254,51 +210,3 @@ bool Save(const Image* image, const char* path) {
     if (!out.Commit(error)) return Fail(std::string("cannot write ") + path + ": " + error);
     return true;
 }
-
-}  // namespace
-
-extern "C" {
-
-Image* LoadImagePng(const char* path, ImageFormat format) {
-    try {
-        lastError.clear();
-        return Load(path, format);
-    } catch (...) {  // std::bad_alloc from a message or a path: the image is already freed
-        OutOfMemory();
-        return nullptr;
-    }
-}
-
-bool SaveImagePng(const Image* image, const char* path) {
-    try {
-        lastError.clear();
-        return Save(image, path);
-    } catch (...) {
-        OutOfMemory();
-        return false;
-    }
-}
-
-void MirrorImage(Image* image, int32_t axes) {
-    if (!image || image->width <= 0 || image->height <= 0 || image->pitch < image->width) return;
-    const int bytes = image->pitch / image->width;
-    uint8_t* pixels = image->pixels();
-    const size_t pitch = size_t(image->pitch);
-    if (axes & MIRROR_HORIZONTAL) {
-        for (int32_t y = 0; y < image->height; ++y) {
-            uint8_t* row = pixels + size_t(y) * pitch;
-            for (int32_t l = 0, r = image->width - 1; l < r; ++l, --r)
-                std::swap_ranges(row + size_t(l) * bytes, row + size_t(l + 1) * bytes, row + size_t(r) * bytes);
-        }
-    }
-    if (axes & MIRROR_VERTICAL) {
-        for (int32_t t = 0, b = image->height - 1; t < b; ++t, --b)
-            std::swap_ranges(pixels + size_t(t) * pitch, pixels + size_t(t + 1) * pitch, pixels + size_t(b) * pitch);
-    }
-}
-
-const char* ImageFileError() {
-    return lastError.c_str();
-}
-
-}  // extern "C"

@@ -14,7 +14,8 @@
 // Saving widens the other way (4 bits v -> v * 17, 5 bits v -> v << 3 | v >> 2, alpha bit -> 0 or 255),
 // so a 16-bit Image saved and loaded again in its own format comes back bit for bit.
 //
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
+// Linux builds read and write PNG with libpng, Windows builds (mingw) with stb_image;
+// both give these pixels, the same results and the same failure texts.
 #ifndef D3DDISPLAY_IMAGEFILE_H
 #define D3DDISPLAY_IMAGEFILE_H
 

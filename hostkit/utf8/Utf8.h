@@ -19,8 +19,6 @@
 // only the single byte 0x80 of code page 936, a byte the display does not draw) or for
 // bytes that are not UTF-8; U+FFFD ("�") in UTF-8 for GBK bytes that
 // name no character. ASCII passes through unchanged both ways.
-//
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
 #ifndef D3DDISPLAY_UTF8_H
 #define D3DDISPLAY_UTF8_H
 

@@ -13,8 +13,6 @@
 //       ... Clear, BeginScreen, draw, EndScreen (the present shows the frame) ...
 //   }
 //   CloseRealWindow(window);
-//
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
 #ifndef D3DDISPLAY_WINDOW_H
 #define D3DDISPLAY_WINDOW_H
 

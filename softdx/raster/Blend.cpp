@@ -106,17 +106,13 @@ void SolidStore(uint8_t* row, int x, uint32_t argb, int n) {
     for (int i = 0; i < n; ++i) StoreWord<T>(row, x + i, w);
 }
 void SolidNop(uint8_t*, int, uint32_t, int) {}
-void SolidOverX8Simd(uint8_t* row, int x, uint32_t argb, int n) {
-    Simd().solidOverX8(reinterpret_cast<uint32_t*>(row) + x, argb, n);
-}
 
 }  // namespace
 
-BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d, bool simd) {
+BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d, const SimdKernels& k) {
     const bool store = s == BlendFactor::One && d == BlendFactor::Zero;
     if (s == BlendFactor::Zero && d == BlendFactor::One) return &NoBlend;
-    if (target == Format::X8R8G8B8 && simd) {
-        const SimdKernels& k = Simd();
+    if (target == Format::X8R8G8B8) {
         if (store && k.storeX8) return k.storeX8;
         if (s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha && k.srcOverX8) return k.srcOverX8;
         if (s == BlendFactor::SrcAlpha && d == BlendFactor::One && k.addAlphaX8) return k.addAlphaX8;
@@ -130,12 +126,11 @@ BlendFn ChooseBlend(Format target, BlendFactor s, BlendFactor d, bool simd) {
     return fn;
 }
 
-SolidFn ChooseSolid(Format target, BlendFactor s, BlendFactor d, bool simd) {
+SolidFn ChooseSolid(Format target, BlendFactor s, BlendFactor d, const SimdKernels& simd) {
     const bool store = s == BlendFactor::One && d == BlendFactor::Zero;
     if (s == BlendFactor::Zero && d == BlendFactor::One) return &SolidNop;
-    if (simd && target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha &&
-        Simd().solidOverX8)
-        return &SolidOverX8Simd;
+    if (target == Format::X8R8G8B8 && s == BlendFactor::SrcAlpha && d == BlendFactor::InvSrcAlpha && simd.solidOverX8)
+        return simd.solidOverX8;
     SolidFn fn = nullptr;
     DispatchFormat(target, [&](auto fc) {
         constexpr Format T = decltype(fc)::value;

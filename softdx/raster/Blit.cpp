@@ -1,6 +1,7 @@
 // softdx/raster/Blit.cpp: DirectDraw's Blt between surfaces: nearest-neighbour
 // stretch, format conversion, clipping that never moves the mapping.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -21,10 +22,29 @@ Rect Intersect(const Rect& a, const Rect& b) {
     return c;
 }
 
-// Source column for destination column d: srcLeft + floor((d - dstLeft) * sw / dw).
-inline int64_t MapCoord(int d, int dl, int dw, int sl, int sw) {
-    return sl + (int64_t(d) - dl) * sw / dw;
-}
+// The source column (or row) for destination columns first, first + 1, ...:
+// srcLeft + floor((d - dstLeft) * sw / dw), one division at the start and an add
+// a step after it (a division per column cost a tenth of a full-screen present).
+class CoordStep {
+public:
+    CoordStep(int first, int dl, int dw, int sl, int sw) : dw_(dw), stepQ_(sw / dw), stepR_(sw % dw) {
+        const int64_t num = (int64_t(first) - dl) * sw;
+        int64_t q = num / dw, r = num % dw;
+        if (r < 0) r += dw, --q;  // floor, should a first column ever lie left of the rectangle
+        q_ = sl + q;
+        r_ = r;
+    }
+    int64_t Next() {
+        const int64_t v = q_;
+        q_ += stepQ_;
+        r_ += stepR_;
+        if (r_ >= dw_) r_ -= dw_, ++q_;
+        return v;
+    }
+
+private:
+    int64_t dw_, stepQ_, stepR_, q_, r_;
+};
 
 template <Format D, Format S>
 void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8_t* sbits, int spitch, int sw, int sh,
@@ -32,13 +52,15 @@ void BlitRows(const SurfaceView& dst, const Rect& c, const Rect& dr, const uint8
     const int dw = dr.right - dr.left, dh = dr.bottom - dr.top;
     const int srw = sr.right - sr.left, srh = sr.bottom - sr.top;
     const int n = c.right - c.left;
+    CoordStep column(c.left, dr.left, dw, sr.left, srw);
     for (int i = 0; i < n; ++i) {
-        int64_t sx = MapCoord(c.left + i, dr.left, dw, sr.left, srw);
+        const int64_t sx = column.Next();
         colMap[i] = (sx < 0 || sx >= sw) ? -1 : int(sx);
     }
     const bool identity = (srw == dw) && n > 0 && colMap[0] >= 0 && colMap[n - 1] >= 0;
+    CoordStep row(c.top, dr.top, dh, sr.top, srh);
     for (int y = c.top; y < c.bottom; ++y) {
-        int64_t sy = MapCoord(y, dr.top, dh, sr.top, srh);
+        const int64_t sy = row.Next();
         if (sy < 0 || sy >= sh) continue;
         const uint8_t* srow = sbits + ptrdiff_t(sy) * spitch;
         uint8_t* drow = dst.bits + ptrdiff_t(y) * dst.pitch;
@@ -63,16 +85,21 @@ struct BandJob {
     const SurfaceView* src;
     const Rect* srcRect;
     Rect clip;
-    int shares;
+    int bands;
+    std::atomic<int> next{0};
 };
 
-void BlitBand(void* context, int thread) {
-    const BandJob& j = *static_cast<const BandJob*>(context);
+// Bands are claimed by whoever runs, so a thread the system put aside holds up
+// one band at most, and none if it comes late.
+void BlitBands(void* context, int) {
+    BandJob& j = *static_cast<BandJob*>(context);
     const int rows = j.clip.bottom - j.clip.top;
-    Rect band = j.clip;
-    band.top = j.clip.top + int(int64_t(rows) * thread / j.shares);
-    band.bottom = j.clip.top + int(int64_t(rows) * (thread + 1) / j.shares);
-    if (band.top < band.bottom) Blit(*j.dst, *j.dstRect, *j.src, *j.srcRect, band);
+    for (int k; (k = j.next.fetch_add(1, std::memory_order_relaxed)) < j.bands;) {
+        Rect band = j.clip;
+        band.top = j.clip.top + int(int64_t(rows) * k / j.bands);
+        band.bottom = j.clip.top + int(int64_t(rows) * (k + 1) / j.bands);
+        if (band.top < band.bottom) Blit(*j.dst, *j.dstRect, *j.src, *j.srcRect, band);
+    }
 }
 
 }  // namespace
@@ -83,9 +110,10 @@ void BlitOnThreads(const SurfaceView& dst, const Rect& dstRect, const SurfaceVie
     // Bands of rows: the mapping comes from the unclipped rectangles, so a band
     // gets the pixels of the whole copy. Small copies and copies within one
     // surface (which read from a snapshot) stay on the caller.
-    if (ThreadCount() == 1 || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
-    BandJob job{&dst, &dstRect, &src, &srcRect, clip, ThreadCount()};
-    RunOnAllThreads(&BlitBand, &job);
+    if (SkipPixels()) return;
+    if (!DrawOnThreads() || pixels < (1 << 16) || src.bits == dst.bits) return Blit(dst, dstRect, src, srcRect, clip);
+    BandJob job{&dst, &dstRect, &src, &srcRect, clip, 4 * ThreadCount()};
+    RunOnAllThreads(&BlitBands, &job);
 }
 
 void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, const Rect& srcRect, const Rect& clip) {
@@ -113,11 +141,13 @@ void Blit(const SurfaceView& dst, const Rect& dstRect, const SurfaceView& src, c
 
     if (dst.format == Format::P8 || src.format == Format::P8) {
         if (dst.format != src.format) return;
+        CoordStep row(c.top, dstRect.top, dh, srcRect.top, sh);
         for (int y = c.top; y < c.bottom; ++y) {
-            int64_t sy = MapCoord(y, dstRect.top, dh, srcRect.top, sh);
+            const int64_t sy = row.Next();
             if (sy < 0 || sy >= src.height) continue;
+            CoordStep column(c.left, dstRect.left, dw, srcRect.left, sw);
             for (int x = c.left; x < c.right; ++x) {
-                int64_t sx = MapCoord(x, dstRect.left, dw, srcRect.left, sw);
+                const int64_t sx = column.Next();
                 if (sx < 0 || sx >= src.width) continue;
                 dst.bits[ptrdiff_t(y) * dst.pitch + x] = sbits[ptrdiff_t(sy) * spitch + sx];
             }

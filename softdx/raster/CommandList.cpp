@@ -1,5 +1,5 @@
-// softdx/raster/CommandList.cpp: recording, binning by screen bounds, and drawing
-// the tiles on the pool, one batch in flight while the next records.
+// softdx/raster/CommandList.cpp: recording, binning by screen bounds, publishing
+// rows of tiles as they fill, and drawing them on whichever thread runs.
 #include "raster/CommandList.h"
 
 #include <algorithm>
@@ -15,9 +15,6 @@
 namespace softdx::raster {
 
 namespace {
-bool SameTarget(const SurfaceView& a, const SurfaceView& b) {
-    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height && a.format == b.format;
-}
 
 // Pixels a primitive may touch: its vertices' box, one pixel wider on every side
 // (vertices snap to 1/256 pixel; points and line ends round to a neighbour), within
@@ -81,160 +78,117 @@ template <size_t N = 0>
 }
 }  // namespace
 
-void CommandList::Batch::Clear() {
-    for (size_t i = 0; i < commands.size(); ++i) planned[i].store(0, std::memory_order_relaxed);
-    std::fill(rowCount.begin(), rowCount.end(), 0u);
-    std::fill(columns.begin(), columns.end(), uint64_t(0));
-    commands.clear();
-    states.clear();
-    textures.clear();
-    arenaUsed = 0;
-    direct = nullptr;
-}
-
-CommandList::CommandList() {
-    for (Batch& b : batches_) {
-        b.list = this;
-        b.arena.resize(kArenaVertices);
-        b.commands.reserve(kMaxCommands);
-        b.states.reserve(256);
-        b.textures.reserve(64);
-        b.plans.resize(kMaxCommands);
-        b.planned = std::make_unique<std::atomic<uint8_t>[]>(kMaxCommands);
-    }
+CommandList::CommandList()
+    : commands_(std::make_unique<Command[]>(kMaxCommands)), states_(std::make_unique<State[]>(kMaxCommands)) {
+    arena_.resize(kArenaVertices);
+    textures_.reserve(64);
 }
 
 CommandList::~CommandList() {
-    Finish();
+    Flush();
+    // A drawing thread late to this list's job may still look at its rows.
+    if (started_) WaitForThreads();
 }
 
 bool CommandList::Samples(const uint8_t* bits) const {
-    for (int i = 0; i < 2; ++i) {
-        const Batch& b = batches_[i];
-        if (i != current_ && !drawing_) continue;
-        if (std::find(b.textures.begin(), b.textures.end(), bits) != b.textures.end()) return true;
-    }
-    return false;
+    return std::find(textures_.begin(), textures_.end(), bits) != textures_.end();
 }
 
 bool CommandList::Begin(const SurfaceView& target, size_t vertices) {
     if (!target.bits || target.width <= 0 || target.height <= 0) return false;
-    if (!SameTarget(target, target_)) {
+    if (!SameView(target, recording_)) {
         Flush();
-        target_ = target;
+        if (started_) WaitForThreads();  // no thread still looks at the old rows
+        target_ = recording_ = target;
         tilesX_ = (target.width + kTileWidth - 1) / kTileWidth;
         tilesY_ = (target.height + kTileHeight - 1) / kTileHeight;
-        for (Batch& b : batches_) {
-            b.rowEntries.resize(size_t(tilesY_) * kMaxCommands);
-            b.rowCount.assign(size_t(tilesY_), 0);
-            b.columns.assign(size_t(tilesY_), 0);
-            for (auto& w : b.work) w.reserve(size_t(tilesX_) * size_t(tilesY_));
-        }
-        haveLast_ = false;
+        entries_ = std::make_unique<Entry[]>(size_t(tilesY_) * kMaxCommands);
+        rows_ = std::make_unique<Row[]>(size_t(tilesY_));
+        counts_ = std::make_unique<RowCount[]>(size_t(tilesY_));
+        plans_ = std::make_unique<RowPlans[]>(size_t(tilesY_));
+        lastCache_ = nullptr;
     }
-    Batch& b = batches_[current_];
-    if (b.commands.size() >= kHandOverCommands || b.arenaUsed + vertices > kArenaVertices) HandOver();
+    if (commandCount_ >= kMaxCommands || stateCount_ >= kMaxCommands || arenaUsed_ + vertices > kArenaVertices) Flush();
     return true;
 }
 
 // One entry a row of tiles the bounds touch: a sprite or a glyph is one or two
-// stores, a clear one per row. Each row has room for every command of a batch.
-inline void CommandList::Bin(Batch& b, uint32_t index, const Rect& r) const {
+// stores, a clear one per row. Each row has room for every command of the list.
+inline void CommandList::Bin(uint32_t index, const Rect& r) {
     if (r.left >= r.right || r.top >= r.bottom) return;
     // Bounds lie within the target, so tile numbers are unsigned shifts.
     const unsigned tx0 = unsigned(r.left) / kTileWidth, tx1 = unsigned(r.right - 1) / kTileWidth;
     const unsigned ty0 = unsigned(r.top) / kTileHeight, ty1 = unsigned(r.bottom - 1) / kTileHeight;
-    // Bits tx0 .. tx1 (2 << 63 wraps to 0, which leaves bits tx0 .. 63).
-    const uint64_t mask = (uint64_t(2) << std::min(tx1, 63u)) - (uint64_t(1) << std::min(tx0, 63u));
-    const Batch::Entry e{index, uint16_t(tx0), uint16_t(tx1)};
-    Batch::Entry* row = b.rowEntries.data() + ty0 * kMaxCommands;
-    for (unsigned ty = ty0; ty <= ty1; ++ty, row += kMaxCommands) {
-        row[b.rowCount[ty]++] = e;
-        b.columns[ty] |= mask;
-    }
+    const Entry e{index, uint16_t(tx0), uint16_t(tx1)};
+    Entry* row = entries_.get() + ty0 * kMaxCommands;
+    for (unsigned ty = ty0; ty <= ty1; ++ty, row += kMaxCommands) row[counts_[ty].n++] = e;
 }
 
-// The recorded state for a draw: the last one when the device's number for the
-// state (or, without one, the state itself) and the texture are unchanged.
-// The check is inlined into Draw; a new state is resolved out of line, so that
-// a run of draws under one state pays no call and no spill.
-inline const CommandList::State* CommandList::Record(Batch& b, const DrawState& state, Format format) {
-    if (haveLast_) [[likely]] {
-        const SurfaceView* t = state.texture;
-        const bool sameTexture =
-            (t == nullptr) == (lastState_.texture == nullptr) &&
-            (!t || (t->bits == lastTexture_.bits && t->pitch == lastTexture_.pitch && t->width == lastTexture_.width &&
-                    t->height == lastTexture_.height && t->format == lastTexture_.format));
-        if (state.version != 0 && state.version == lastState_.version) {
-            if (sameTexture) return &b.states.back();
-        } else if (sameTexture && SameDrawState(state, lastState_)) {
-            lastState_.version = state.version;
-            return &b.states.back();
-        }
-    }
-    return NewState(b, state, format);
+// The recorded state for a draw: the last one while the cache's shader is
+// unchanged. The check is inlined into Draw; a new state is recorded out of line,
+// so that a run of draws under one state pays no call and no spill.
+inline bool CommandList::Record(const DrawState& state, Format format, ShaderCache& cache) {
+    const Shader* sh = cache.Resolve(state, format);
+    if (!sh) return false;
+    if (lastCache_ == &cache && lastSerial_ == cache.Serial()) [[likely]]
+        return true;
+    lastCache_ = &cache;
+    lastSerial_ = cache.Serial();
+    NewState(*sh, state);
+    return true;
 }
 
-const CommandList::State* CommandList::NewState(Batch& b, const DrawState& state, Format format) {
-    const Shader* sh = ResolveShader(state, format);
-    if (!sh) return nullptr;
-    lastState_ = state;
-    if (state.texture) {
-        lastTexture_ = *state.texture;
-        lastState_.texture = &lastTexture_;
-    }
-    haveLast_ = true;
-    b.states.push_back({*sh, state.cullMode, state.lastPixel});
-    if (sh->textured && std::find(b.textures.begin(), b.textures.end(), sh->tex.bits) == b.textures.end())
-        b.textures.push_back(sh->tex.bits);
-    return &b.states.back();
+void CommandList::NewState(const Shader& sh, const DrawState& state) {
+    State& s = states_[stateCount_++];
+    s.shader = sh;
+    s.cull = state.cullMode;
+    s.lastPixel = state.lastPixel;
+    if (sh.textured && std::find(textures_.begin(), textures_.end(), sh.tex.bits) == textures_.end())
+        textures_.push_back(sh.tex.bits);
 }
 
 void CommandList::Draw(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                       size_t count) {
+                       size_t count, ShaderCache* cache) {
     if (!v || count == 0) return;
-    if (count > kArenaVertices) return DrawDirect(target, state, type, v, count);
-    Batch* b = &batches_[current_];
+    ShaderCache& shaders = cache ? *cache : cache_;
+    if (count > kArenaVertices) return DrawDirect(target, state, type, v, count, shaders);
     // The same target with room left is the common case: no call.
-    if (!target_.bits || !SameTarget(target, target_) || b->commands.size() >= kHandOverCommands ||
-        b->arenaUsed + count > kArenaVertices) {
+    if (!recording_.bits || !SameView(target, recording_) || commandCount_ >= kMaxCommands ||
+        stateCount_ >= kMaxCommands || arenaUsed_ + count > kArenaVertices) {
         if (!Begin(target, count)) return;
-        b = &batches_[current_];
     }
-    if (!Record(*b, state, target.format)) return;
-    const uint32_t index = uint32_t(b->commands.size());
-    Command& c = b->commands.emplace_back();
-    c.state = uint32_t(b->states.size() - 1);
+    if (!Record(state, target.format, shaders)) return;
+    const uint32_t index = commandCount_++;
+    Command& c = commands_[index];
+    c.state = stateCount_ - 1;
     c.type = uint8_t(type);
     c.count = uint32_t(count);
-    c.first = uint32_t(b->arenaUsed);
-    D3DTLVERTEX* to = b->arena.data() + b->arenaUsed;
-    b->arenaUsed += count;
+    c.first = uint32_t(arenaUsed_);
+    D3DTLVERTEX* to = arena_.data() + arenaUsed_;
+    arenaUsed_ += count;
     if (count == 4) {  // a quad: a fixed copy and an unrolled box
         std::memcpy(to, v, 4 * sizeof *v);
-        Bin(*b, index, Bounds<4>(v, 4, target.width, target.height));
+        Bin(index, Bounds<4>(v, 4, target.width, target.height));
     } else {
         std::copy_n(v, count, to);
-        Bin(*b, index, Bounds(v, count, target.width, target.height));
+        Bin(index, Bounds(v, count, target.width, target.height));
     }
+    if (++sincePublished_ >= kPublishEvery) Publish();
 }
 
 // Too many vertices for the arena: drawn on the threads from the caller's memory, now.
 void CommandList::DrawDirect(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                             const D3DTLVERTEX* v, size_t count) {
+                             const D3DTLVERTEX* v, size_t count, ShaderCache& cache) {
     if (!Begin(target, 0)) return;
-    const State* s = Record(batches_[current_], state, target.format);
-    if (!s) return;
-    const State kept = *s;
     Flush();
-    Batch& b = batches_[current_];
-    b.direct = v;
-    b.states.push_back(kept);
-    Command c{};
+    if (!Record(state, target.format, cache)) return;
+    direct_ = v;
+    Command& c = commands_[commandCount_++];
+    c = Command{};
+    c.state = stateCount_ - 1;
     c.type = uint8_t(type);
     c.count = uint32_t(count);
-    b.commands.push_back(c);
-    Bin(b, 0, Bounds(v, count, target.width, target.height));
+    Bin(0, Bounds(v, count, target.width, target.height));
     Flush();
 }
 
@@ -243,137 +197,144 @@ void CommandList::Fill(const SurfaceView& target, const Rect& rect, uint32_t arg
     const Rect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, target.width),
                  std::min(rect.bottom, target.height)};
     if (r.left >= r.right || r.top >= r.bottom) return;
-    Batch& b = batches_[current_];
-    Command c{};
-    c.type = 0;
+    const uint32_t index = commandCount_++;
+    Command& c = commands_[index];
+    c = Command{};
     c.argb = argb;
     c.rect = r;
-    b.commands.push_back(c);
-    Bin(b, uint32_t(b.commands.size() - 1), r);
+    Bin(index, r);
+    if (++sincePublished_ >= kPublishEvery) Publish();
 }
 
-void CommandList::RunTile(const Batch& b, uint32_t tile) const {
-    const unsigned tx = tile % unsigned(tilesX_), ty = tile / unsigned(tilesX_);
-    const int x = int(tx) * kTileWidth, y = int(ty) * kTileHeight;
-    const Rect clip{x, y, std::min(x + kTileWidth, target_.width), std::min(y + kTileHeight, target_.height)};
-    const D3DTLVERTEX* vertices = b.direct ? b.direct : b.arena.data();
-    const Batch::Entry* row = b.rowEntries.data() + ty * kMaxCommands;
-    for (uint32_t i = 0, n = b.rowCount[ty]; i < n; ++i) {
-        if (tx < row[i].first || tx > row[i].last) continue;
-        const uint32_t index = row[i].command;
-        const Command& c = b.commands[index];
-        if (c.type == 0) {
-            const Rect r{std::max(c.rect.left, clip.left), std::max(c.rect.top, clip.top),
-                         std::min(c.rect.right, clip.right), std::min(c.rect.bottom, clip.bottom)};
-            if (r.left < r.right && r.top < r.bottom) raster::Fill(target_, r, c.argb);
-            continue;
+// The entries recorded become drawable (their commands, states and vertices are
+// written before each watermark's release), and the pool's threads are called.
+void CommandList::Publish() {
+    sincePublished_ = 0;
+    if (SkipPixels()) return Reset();
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        Row& row = rows_[ty];
+        if (row.published.load(std::memory_order_relaxed) != counts_[ty].n)
+            row.published.store(counts_[ty].n, std::memory_order_release);
+    }
+    if (Offer(&CommandList::Drain, this)) started_ = true;
+}
+
+// Draws the next unit of one row, held by this thread: up to kUnit entries not
+// drawn yet, each quad planned once for the row, then tile by tile, so that each
+// tile's pixels stay in cache while its commands run.
+void CommandList::DrawRow(unsigned ty) {
+    Row& row = rows_[ty];
+    const uint32_t from = row.drawn.load(std::memory_order_relaxed);
+    const uint32_t to = std::min(row.published.load(std::memory_order_acquire), from + uint32_t(kUnit));
+    if (from >= to) return;
+    const Entry* entries = entries_.get() + ty * kMaxCommands;
+    const D3DTLVERTEX* vertices = direct_ ? direct_ : arena_.data();
+    QuadPlan* plans = plans_[ty].plan;
+    unsigned lo = unsigned(tilesX_), hi = 0;
+    uint64_t fast = 0;
+    for (uint32_t i = from; i < to; ++i) {
+        lo = std::min<unsigned>(lo, entries[i].first);
+        hi = std::max<unsigned>(hi, entries[i].last);
+        const Command& c = commands_[entries[i].command];
+        if (c.type != 0 && IsQuad(D3DPRIMITIVETYPE(c.type), c.count)) {
+            const State& s = states_[c.state];
+            plans[i - from] = PlanQuad(target_, s.shader, D3DPRIMITIVETYPE(c.type), vertices + c.first, s.cull);
+            fast += plans[i - from].verdict == QuadPlan::Verdict::Fast;
         }
-        const State& s = b.states[c.state];
-        const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(c.type);
-        const D3DTLVERTEX* v = vertices + c.first;
-        if (c.count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN) && FastPathsOn()) {
-            // The selector is asked once per quad, not once per tile it touches.
-            std::atomic<uint8_t>& planned = b.planned[index];
-            QuadPlan local;
-            const QuadPlan* plan = &b.plans[index];
-            uint8_t seen = planned.load(std::memory_order_acquire);
-            if (seen != 2) {
-                local = PlanQuad(target_, s.shader, type, v, s.cull);
-                plan = &local;
-                if (seen == 0 && planned.compare_exchange_strong(seen, 1, std::memory_order_acq_rel)) {
-                    b.plans[index] = local;  // only this thread writes it, before it is published
-                    planned.store(2, std::memory_order_release);
-                }
-            }
-            if (plan->verdict == QuadPlan::Verdict::Empty) continue;
-            if (plan->verdict == QuadPlan::Verdict::Fast) {
-                ChunkData chunk;
-                RunQuad(plan->kernel, target_, s.shader, plan->q, plan->m, clip, chunk);
-                CountFastDraw();
+    }
+    CountFastDraws(fast);
+    ChunkData chunk;
+    const int y = int(ty) * kTileHeight, bottom = std::min(y + kTileHeight, target_.height);
+    for (unsigned tx = lo; tx <= hi; ++tx) {
+        const int x = int(tx) * kTileWidth;
+        const Rect clip{x, y, std::min(x + kTileWidth, target_.width), bottom};
+        for (uint32_t i = from; i < to; ++i) {
+            if (tx < entries[i].first || tx > entries[i].last) continue;
+            const Command& c = commands_[entries[i].command];
+            if (c.type == 0) {
+                const Rect r{std::max(c.rect.left, clip.left), std::max(c.rect.top, clip.top),
+                             std::min(c.rect.right, clip.right), std::min(c.rect.bottom, clip.bottom)};
+                if (r.left < r.right && r.top < r.bottom) raster::Fill(target_, r, c.argb);
                 continue;
             }
-            DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip, false);
-            continue;
+            const State& s = states_[c.state];
+            const D3DPRIMITIVETYPE type = D3DPRIMITIVETYPE(c.type);
+            DrawCommand(target_, s.shader, s.cull, s.lastPixel, type, vertices + c.first, c.count,
+                        IsQuad(type, c.count) ? &plans[i - from] : nullptr, clip, chunk);
         }
-        DrawResolved(target_, s.shader, s.cull, s.lastPixel, type, v, c.count, clip);
     }
+    row.drawn.store(to, std::memory_order_release);
 }
 
-void CommandList::RunShare(Batch& b, int share) {
-    const std::vector<uint32_t>& work = b.work[share];
-    const uint32_t n = uint32_t(work.size());
-    for (uint32_t i; (i = b.cursors[share].next.fetch_add(1, std::memory_order_relaxed)) < n;)
-        b.list->RunTile(b, work[i]);
-}
-
-// Each thread draws its own share, then helps with the others'.
-void CommandList::RunTiles(void* batch, int thread) {
-    auto* b = static_cast<Batch*>(batch);
-    RunShare(*b, thread);
-    for (int k = 1; k < b->shares; ++k) RunShare(*b, (thread + k) % b->shares);
-}
-
-void CommandList::Prepare(Batch& b) {
-    b.shares = std::min(ThreadCount(), kMaxShares);
-    for (int i = 0; i < b.shares; ++i) {
-        b.work[i].clear();
-        b.cursors[i].next.store(0, std::memory_order_relaxed);
+bool CommandList::DrawSome(int thread, int threads) {
+    bool any = false;
+    const unsigned n = unsigned(tilesY_);
+    // Own rows (those numbered thread mod threads) first, then everyone's.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned ty = pass == 0 ? unsigned(thread) : 0; ty < n; ty += pass == 0 ? unsigned(threads) : 1) {
+            Row& row = rows_[ty];
+            if (row.drawn.load(std::memory_order_relaxed) >= row.published.load(std::memory_order_relaxed)) continue;
+            if (row.busy.load(std::memory_order_relaxed) || row.busy.exchange(1, std::memory_order_acquire)) continue;
+            DrawRow(ty);
+            row.busy.store(0, std::memory_order_release);
+            any = true;
+        }
     }
-    for (unsigned ty = 0; ty < unsigned(tilesY_); ++ty) {
-        if (b.rowCount[ty] == 0) continue;
-        std::vector<uint32_t>& work = b.work[ty % unsigned(b.shares)];
-        for (unsigned tx = 0; tx < unsigned(tilesX_); ++tx)
-            if ((b.columns[ty] >> std::min(tx, 63u)) & 1) work.push_back(ty * unsigned(tilesX_) + tx);
-    }
+    return any;
 }
 
-// The caller, which records while the pool draws, takes what tiles are left
-// rather than wait idle: nothing when the pool kept up, a share when it did not.
-void CommandList::Finish() {
-    if (!drawing_) return;
-    Batch& b = batches_[1 - current_];
-    for (int k = 0; k < b.shares; ++k) RunShare(b, k);
-    WaitForThreads();
-    drawing_ = false;
-    batches_[1 - current_].Clear();
+// A drawing thread's job: rows with work, until none is left; the next
+// publication calls it back.
+void CommandList::Drain(void* context, int thread) {
+    auto* list = static_cast<CommandList*>(context);
+    const int threads = std::max(ThreadCount(), 1);
+    while (list->DrawSome(thread % threads, threads)) {}
 }
 
-void CommandList::HandOver() {
-    Finish();
-    haveLast_ = false;  // states are kept per batch
-    Batch& b = batches_[current_];
-    if (b.commands.empty()) return;
-    if (SkipPixels()) {
-        b.Clear();
-        return;
+void CommandList::Reset() {
+    // Each row is taken as a drawing thread would take it, so that none is drawing
+    // from it while it is emptied.
+    for (int ty = 0; ty < tilesY_; ++ty) {
+        Row& row = rows_[ty];
+        while (row.busy.exchange(1, std::memory_order_acquire)) Pause();
+        row.published.store(0, std::memory_order_relaxed);
+        row.drawn.store(0, std::memory_order_relaxed);
+        counts_[ty].n = 0;
+        row.busy.store(0, std::memory_order_release);
     }
-    Prepare(b);
-    if (!StartOnThreads(&CommandList::RunTiles, &b)) return Flush();  // no pool: drawn here and now
-    drawing_ = true;
-    current_ = 1 - current_;
+    commandCount_ = stateCount_ = sincePublished_ = 0;
+    arenaUsed_ = 0;
+    direct_ = nullptr;
+    textures_.clear();
+    lastCache_ = nullptr;
 }
 
 void CommandList::Flush() {
-    Finish();
-    Batch& b = batches_[current_];
-    if (!b.commands.empty() && !SkipPixels()) {
-        Prepare(b);
-        // A few commands (the glyphs drawn between two glyph-cache uploads, say) are
-        // drawn sooner by the caller alone than by waking the pool; same pixels.
-        if (b.commands.size() < kAloneCommands) {
-            for (int i = 0; i < b.shares; ++i) RunShare(b, i);
-        } else {
-            RunOnAllThreads(&CommandList::RunTiles, &b);
+    if (commandCount_ == 0) return;
+    if (SkipPixels()) return Reset();
+    for (int ty = 0; ty < tilesY_; ++ty) rows_[ty].published.store(counts_[ty].n, std::memory_order_release);
+    sincePublished_ = 0;
+    // The caller draws what no thread has taken, then waits for the rows others
+    // hold (each at most one unit).
+    std::chrono::steady_clock::time_point waiting{};
+    for (;;) {
+        DrawSome(0, 1);
+        bool done = true;
+        for (int ty = 0; ty < tilesY_ && done; ++ty) {
+            const Row& row = rows_[ty];
+            done = row.drawn.load(std::memory_order_acquire) >= counts_[ty].n &&
+                   row.busy.load(std::memory_order_acquire) == 0;
         }
+        if (done) break;
+        if (waiting == std::chrono::steady_clock::time_point{}) waiting = std::chrono::steady_clock::now();
+        Pause();
     }
-    b.Clear();
-    haveLast_ = false;
+    if (waiting != std::chrono::steady_clock::time_point{}) NoteWait(std::chrono::steady_clock::now() - waiting);
+    Reset();
 }
 
 void CommandList::Discard() {
-    Finish();
-    batches_[current_].Clear();
-    haveLast_ = false;
+    Reset();
 }
 
 }  // namespace softdx::raster

@@ -14,18 +14,11 @@ namespace {
 // Read by every drawing thread for every primitive: a cache line of its own.
 alignas(64) std::atomic<int> g_forceGeneral{-1};  // -1: not decided yet (the environment is read at the first draw)
 
-// The count of fast draws, one slot a thread (a shared counter would have the
-// drawing threads fight over its cache line at every primitive).
-constexpr int kSlots = 128;
-struct alignas(64) Slot {
-    std::atomic<uint64_t> draws{0};
-};
-Slot g_fastDraws[kSlots];
-std::atomic<int> g_nextSlot{0};
-Slot& MySlot() {
-    thread_local Slot* slot = &g_fastDraws[g_nextSlot.fetch_add(1) % kSlots];
-    return *slot;
-}
+// The count of fast draws: the drawing threads add to theirs once per unit of a
+// tile row, never per piece; the calls drawn at once (the host's one thread) are
+// counted apart without a locked add.
+alignas(64) std::atomic<uint64_t> g_fastDraws{0};
+alignas(64) std::atomic<uint64_t> g_fastDrawsAtOnce{0};
 
 bool GeneralFromEnvironment() {
     const char* e = std::getenv("SOFTDX_GENERAL");
@@ -54,13 +47,14 @@ bool FastPathsOn() {
     return !ForceGeneral();
 }
 
-void CountFastDraw() {
-    MySlot().draws.fetch_add(1, std::memory_order_relaxed);
+void CountFastDraws(uint64_t n) {
+    if (n) g_fastDraws.fetch_add(n, std::memory_order_relaxed);
+}
+void CountFastDrawAtOnce() {
+    g_fastDrawsAtOnce.store(g_fastDrawsAtOnce.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 uint64_t FastPathDraws() {
-    uint64_t n = 0;
-    for (const Slot& s : g_fastDraws) n += s.draws.load(std::memory_order_relaxed);
-    return n;
+    return g_fastDraws.load(std::memory_order_relaxed) + g_fastDrawsAtOnce.load(std::memory_order_relaxed);
 }
 
 LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLVERTEX& b) {
@@ -73,7 +67,7 @@ LineKernel ChooseLineKernel(const Shader& sh, const D3DTLVERTEX& a, const D3DTLV
 
 void ChooseSpanKernels(const Shader& sh, Attributes* at) {
     at->direct =
-        at->textured && !sh.specularAdd &&
+        FastPathsOn() && at->textured && !sh.specularAdd &&
         (sh.kind == Shader::Combine::Texture ||
          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_TFACTOR && TintIsIdentity(sh, sh.tfactor)) ||
          (sh.kind == Shader::Combine::Tint && sh.tintSource == D3DTA_DIFFUSE && !at->k.diffuseVaries &&

@@ -13,8 +13,10 @@ namespace softdx::raster {
 bool FastPathsOn();
 // The switch as the environment sets it (SOFTDX_GENERAL=1): a fresh machine's.
 void ResetForceGeneral();
-// Counts a primitive drawn by a fast path (FastPathDraws).
-void CountFastDraw();
+// Counts primitives drawn by a fast path (FastPathDraws): n of a drawing thread's
+// unit, or one drawn at once by the host's thread.
+void CountFastDraws(uint64_t n);
+void CountFastDrawAtOnce();
 
 // ---- quads ---------------------------------------------------------------------------
 // A 4-vertex strip or fan that covers an axis-aligned rectangle with colours
@@ -52,23 +54,29 @@ enum class QuadKernel : uint8_t {
     TintOver,           // 1:1 A8R8G8B8 texels x tint, over X8R8G8B8, fused
     Tint4444OverBlock,  // 1:1 A4R4G4B4 glyph block x tint, over X8R8G8B8, one call
     Tint4444Over,       // the same a row at a time
-    Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend
+    Stepped,            // any whole-number step: texels fetched (or decoded) per chunk, stage, blend; the last
 };
 QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap& m);
-// All of the selector's answers for one quad, settled once and kept by a command
-// for every tile it is drawn in.
+// All of the selector's answers for one quad, settled once when it is drawn or
+// recorded and kept by the command for every tile it is drawn in: what RunQuad
+// needs and nothing more.
 struct QuadPlan {
     enum class Verdict : uint8_t { General, Empty, Fast } verdict = Verdict::General;
     QuadKernel kernel = QuadKernel::Stepped;
-    QuadShape q;
+    QuadAxis ax, ay;  // pixels covered, within the target
+    PixelConstants k;
     TexelMap m;
 };
+// A 4-vertex strip or fan: what the quad path may take.
+inline bool IsQuad(D3DPRIMITIVETYPE type, size_t count) {
+    return count == 4 && (type == D3DPT_TRIANGLESTRIP || type == D3DPT_TRIANGLEFAN);
+}
+// General under the general-path switch.
 QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
                   DWORD cullMode);
 
-// Draws the quad's pixels inside clip (within the target) with the kernel.
-void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, const QuadShape& q, const TexelMap& m,
-             const Rect& clip, ChunkData& chunk);
+// Draws a fast plan's pixels inside clip (within the target).
+void RunQuad(const SurfaceView& target, const Shader& sh, const QuadPlan& plan, const Rect& clip, ChunkData& chunk);
 
 // ---- lines and spans -------------------------------------------------------------------
 enum class LineKernel : uint8_t { SolidOverX8, Solid, General };

@@ -5,14 +5,14 @@
 // and, at 1:1 without wrapping, a run of consecutive texels read in place. A quad
 // is qualified, its texels mapped, and its rows drawn by one kernel of a table;
 // stage and blend are the shared kernels.
-#include "raster/FastQuad.h"
+#include "raster/FastPath.h"
 
 #include <xmmintrin.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
-#include "raster/FastPath.h"
 #include "raster/Kernels.h"
 #include "raster/Triangle.h"
 
@@ -25,7 +25,7 @@ inline double Snap(float v) {
 }
 
 // Pixels with centre c, lo <= c < hi, within [0, limit).
-QuadAxis Cover(double lo, double hi, int limit) {
+[[gnu::always_inline]] inline QuadAxis Cover(double lo, double hi, int limit) {
     QuadAxis a;
     const double first = std::max(Ceil(lo), 0.0);
     const double last = std::min(Ceil(hi) - 1, double(limit) - 1);
@@ -71,13 +71,13 @@ QuadAxis Trim(const QuadAxis& a, int lo, int hi, int* skipped) {
 }
 
 // Tint K of a Tint stage: the diffuse (constant over the quad) or TFACTOR.
-inline uint32_t TintOf(const Shader& sh, const QuadShape& q) {
-    return sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : q.k.diffuse;
+inline uint32_t TintOf(const Shader& sh, const PixelConstants& k) {
+    return sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
 }
 // The stage passes the texels through unchanged.
-inline bool Direct(const Shader& sh, const QuadShape& q) {
+inline bool Direct(const Shader& sh, const PixelConstants& k) {
     return sh.kind == Shader::Combine::Texture ||
-           (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, TintOf(sh, q)));
+           (sh.kind == Shader::Combine::Tint && TintIsIdentity(sh, TintOf(sh, k)));
 }
 
 // One piece of a quad to draw: the rows and columns inside the clip, and the
@@ -85,16 +85,16 @@ inline bool Direct(const Shader& sh, const QuadShape& q) {
 struct Piece {
     const SurfaceView& target;
     const Shader& sh;
-    const QuadShape& q;
+    const PixelConstants& k;
     QuadAxis ax, ay;
     int64_t s0, ds, t0, dt;
     ChunkData& chunk;
     uint8_t* Row(int j) const { return target.bits + ptrdiff_t(ay.first + j) * target.pitch; }
-    uint32_t Colour() const { return ConstantColour(sh, q.k.diffuse); }
+    uint32_t Colour() const { return ConstantColour(sh, k.diffuse); }
     // The texel multiplier of the fused kernels: texture alpha alone is a modulation by 255, which is exact.
     uint32_t TintK() const {
-        if (Direct(sh, q)) return 0xFFFFFFFFu;
-        const uint32_t tint = TintOf(sh, q);
+        if (Direct(sh, k)) return 0xFFFFFFFFu;
+        const uint32_t tint = TintOf(sh, k);
         return sh.tintAlpha == Shader::TintAlpha::Texture ? tint | 0xFF000000u : tint;
     }
     int SStart() const { return WrapCoord(s0, sh.tex.width << 8, sh.tex.pow2) >> 8; }
@@ -163,9 +163,9 @@ void Stepped(const Piece& p, const TexelMap& m) {
     const RowDecodeFn decodeRow = oneToOne && !inPlace ? ChooseRowDecode(sh.tex.format) : nullptr;
     const int bpp = BytesPerPixel(sh.tex.format);
     enum class Stage { Direct, Tint, Generic } stage = Stage::Generic;
-    if (Direct(sh, p.q)) stage = Stage::Direct;
+    if (Direct(sh, p.k)) stage = Stage::Direct;
     else if (sh.kind == Shader::Combine::Tint) stage = Stage::Tint;
-    const uint32_t tint = TintOf(sh, p.q);
+    const uint32_t tint = TintOf(sh, p.k);
     const int32_t spanS = sh.tex.width << 8, spanT = sh.tex.height << 8;
     for (int j = 0; j < p.ay.count; ++j) {
         uint8_t* targetRow = p.Row(j);
@@ -195,7 +195,7 @@ void Stepped(const Piece& p, const TexelMap& m) {
                 src = chunk.src;
             } else if (stage == Stage::Generic) {
                 if (texels != chunk.tex) std::copy_n(texels, n, chunk.tex);
-                RunCombine(sh, chunk, p.q.k, n);
+                RunCombine(sh, chunk, p.k, n);
                 src = chunk.src;
             }
             sh.blend(targetRow, p.ax.first + i, src, n);
@@ -208,6 +208,10 @@ void Stepped(const Piece& p, const TexelMap& m) {
 using QuadRowsFn = void (*)(const Piece& p);
 constexpr QuadRowsFn kQuadKernels[] = {SolidOverBlock,    Solid,       SolidBlend, TexelsInPlace, TintOver,
                                        Tint4444OverBlock, Tint4444Over};
+// One entry for each kernel before Stepped (the last, drawn by its own function), in
+// the enum's order.
+static_assert(std::size(kQuadKernels) == size_t(QuadKernel::Stepped),
+              "kQuadKernels lists the QuadKernel values before Stepped, in order");
 
 }  // namespace
 
@@ -303,7 +307,7 @@ QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap
     }
     // Whole rows without wrapping, the shapes of picture tiles, sprites and glyphs:
     // one kernel call per row, fused where one exists.
-    const bool direct = Direct(sh, q);
+    const bool direct = Direct(sh, q.k);
     const bool tint = sh.kind == Shader::Combine::Tint && !direct;
     const int sStart = WrapCoord(m.s0, sh.tex.width << 8, sh.tex.pow2) >> 8;
     if (m.bilinear || m.ds != 256 || sStart + q.ax.count > sh.tex.width ||
@@ -323,41 +327,34 @@ QuadKernel ChooseQuadKernel(const Shader& sh, const QuadShape& q, const TexelMap
     return QuadKernel::Stepped;
 }
 
-void RunQuad(QuadKernel kernel, const SurfaceView& target, const Shader& sh, const QuadShape& q, const TexelMap& m,
-             const Rect& clip, ChunkData& chunk) {
+void RunQuad(const SurfaceView& target, const Shader& sh, const QuadPlan& plan, const Rect& clip, ChunkData& chunk) {
     // Coverage and texel mapping were settled for the whole quad, then cut here by
     // the clip, so every piece gets the values the whole quad gives it.
+    const TexelMap& m = plan.m;
     int skipX, skipY;
-    const QuadAxis ax = Trim(q.ax, clip.left, clip.right, &skipX);
-    const QuadAxis ay = Trim(q.ay, clip.top, clip.bottom, &skipY);
+    const QuadAxis ax = Trim(plan.ax, clip.left, clip.right, &skipX);
+    const QuadAxis ay = Trim(plan.ay, clip.top, clip.bottom, &skipY);
     if (ax.count == 0 || ay.count == 0) return;
-    const Piece p{target, sh, q, ax, ay, m.s0 + m.ds * skipX, m.ds, m.t0 + m.dt * skipY, m.dt, chunk};
-    if (kernel == QuadKernel::Stepped) Stepped(p, m);
-    else kQuadKernels[int(kernel)](p);
+    const Piece p{target, sh, plan.k, ax, ay, m.s0 + m.ds * skipX, m.ds, m.t0 + m.dt * skipY, m.dt, chunk};
+    if (plan.kernel == QuadKernel::Stepped) Stepped(p, m);
+    else kQuadKernels[int(plan.kernel)](p);
 }
 
 QuadPlan PlanQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
                   DWORD cullMode) {
     QuadPlan p;
-    if (!QualifyQuad(target, sh, type, v, cullMode, &p.q)) return p;
-    p.verdict = QuadPlan::Verdict::Empty;
-    if (p.q.empty) return p;
-    p.verdict = QuadPlan::Verdict::General;
-    if (!MapTexels(sh, p.q, v, &p.m)) return p;
-    p.verdict = QuadPlan::Verdict::Fast;
-    p.kernel = ChooseQuadKernel(sh, p.q, p.m);
-    return p;
-}
-
-bool TryFastQuad(const SurfaceView& target, const Shader& sh, D3DPRIMITIVETYPE type, const D3DTLVERTEX* v,
-                 DWORD cullMode, const Rect& clip, ChunkData& chunk) {
     QuadShape q;
-    if (!QualifyQuad(target, sh, type, v, cullMode, &q)) return false;
-    if (q.empty) return true;
-    TexelMap m;
-    if (!MapTexels(sh, q, v, &m)) return false;
-    RunQuad(ChooseQuadKernel(sh, q, m), target, sh, q, m, clip, chunk);
-    return true;
+    if (!FastPathsOn() || !QualifyQuad(target, sh, type, v, cullMode, &q)) return p;
+    p.verdict = QuadPlan::Verdict::Empty;
+    if (q.empty) return p;
+    p.verdict = QuadPlan::Verdict::General;
+    if (!MapTexels(sh, q, v, &p.m)) return p;
+    p.verdict = QuadPlan::Verdict::Fast;
+    p.kernel = ChooseQuadKernel(sh, q, p.m);
+    p.ax = q.ax;
+    p.ay = q.ay;
+    p.k = q.k;
+    return p;
 }
 
 }  // namespace softdx::raster

@@ -26,6 +26,15 @@ struct SurfaceView {
     Format format = Format::X8R8G8B8;
 };
 
+// The one comparison of views: the same memory seen the same way.
+inline bool SameView(const SurfaceView& a, const SurfaceView& b) {
+    return a.bits == b.bits && a.pitch == b.pitch && a.width == b.width && a.height == b.height && a.format == b.format;
+}
+// Two optional views (a texture binding): both absent, or the same view.
+inline bool SameView(const SurfaceView* a, const SurfaceView* b) {
+    return a && b ? SameView(*a, *b) : a == b;
+}
+
 struct Rect {  // right and bottom exclusive
     int left = 0, top = 0, right = 0, bottom = 0;
 };

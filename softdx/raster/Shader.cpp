@@ -299,6 +299,46 @@ bool MakeShader(const DrawState& st, Format target, Shader* out) {
     return true;
 }
 
+namespace {
+// Whether two states draw alike, the texture aside: by the device's number for
+// them, else field by field.
+bool SameState(const DrawState& a, const DrawState& b) {
+    if (a.version != 0 && a.version == b.version) return true;
+    return a.cullMode == b.cullMode && a.shadeMode == b.shadeMode && a.alphaBlendEnable == b.alphaBlendEnable &&
+           a.srcBlend == b.srcBlend && a.destBlend == b.destBlend && a.lastPixel == b.lastPixel &&
+           a.specularEnable == b.specularEnable && a.textureFactor == b.textureFactor && a.colorOp == b.colorOp &&
+           a.colorArg1 == b.colorArg1 && a.colorArg2 == b.colorArg2 && a.alphaOp == b.alphaOp &&
+           a.alphaArg1 == b.alphaArg1 && a.alphaArg2 == b.alphaArg2 && a.addressU == b.addressU &&
+           a.addressV == b.addressV && a.magFilter == b.magFilter && a.minFilter == b.minFilter;
+}
+}  // namespace
+
+const Shader* ShaderCache::Miss(const DrawState& state, Format target) {
+    const SurfaceView* t = state.texture;
+    if (valid_ && target == target_ && SameState(state, state_)) {
+        state_.version = state.version;
+        if (SameView(t, hasTexture_ ? &texture_ : nullptr)) return &shader_;
+        // Everything MakeShader reads of a texture but its memory is the same: the
+        // shader stays, reading the new texels.
+        if (t && hasTexture_ && t->bits && texture_.bits && t->pitch == texture_.pitch && t->width == texture_.width &&
+            t->height == texture_.height && t->format == texture_.format) {
+            if (shader_.tex.bits) shader_.tex.bits = t->bits;
+            texture_.bits = t->bits;
+            ++serial_;
+            return &shader_;
+        }
+    }
+    ++serial_;
+    valid_ = MakeShader(state, target, &shader_);
+    if (!valid_) return nullptr;
+    state_ = state;
+    state_.texture = nullptr;
+    target_ = target;
+    hasTexture_ = t != nullptr;
+    if (t) texture_ = *t;
+    return &shader_;
+}
+
 void RunCombine(const Shader& sh, ChunkData& c, const PixelConstants& k, int n) {
     uint32_t kTint = sh.tintSource == D3DTA_TFACTOR ? sh.tfactor : k.diffuse;
     const bool tintConst = sh.tintSource == D3DTA_TFACTOR || !k.diffuseVaries;

@@ -135,46 +135,36 @@ struct PixelConstants {
 // Resolves the state for a target format; false if nothing can be drawn (P8 target).
 bool MakeShader(const DrawState& state, Format target, Shader* out);
 
-// The shader for a state on a target format, resolved once per run of draws
-// under one state (cached per thread); null when nothing can be drawn. Valid until
-// the next call on this thread.
-const Shader* ResolveShader(const DrawState& state, Format target);
-// The last shader resolved and what it was resolved for; a caller that keeps its
-// own (the device, one per device) needs no lookup of the thread's.
-struct ShaderCache {
-    bool valid = false;
-    DrawState state;
-    SurfaceView texture;
-    bool hasTexture = false;
-    Format target = Format::X8R8G8B8;
-    Shader shader;
+// The one shader cache: the shader of the last state resolved, kept while draws
+// come under the same state, texture view and target format. Hosts draw runs of
+// primitives under one state (sprites, glyphs of one colour), and a new texture of
+// the same format and shape (the next picture tile) only swaps the texels the
+// shader reads. A device keeps one for its draws, at once or recorded.
+class ShaderCache {
+public:
+    // The shader for a state on a target format; null when nothing can be drawn.
+    // Valid until the next call. Inline: a run of draws under one numbered state
+    // costs a few compares.
+    const Shader* Resolve(const DrawState& state, Format target) {
+        if (valid_ && state.version != 0 && state.version == state_.version && target == target_ &&
+            SameView(state.texture, hasTexture_ ? &texture_ : nullptr)) [[likely]]
+            return &shader_;
+        return Miss(state, target);
+    }
+    // Changes whenever the shader Resolve gives changes (the texture swapped
+    // included), so that a recording can tell a new state by one compare.
+    uint64_t Serial() const { return serial_; }
+
+private:
+    const Shader* Miss(const DrawState& state, Format target);
+    bool valid_ = false;
+    DrawState state_;
+    SurfaceView texture_;
+    bool hasTexture_ = false;
+    Format target_ = Format::X8R8G8B8;
+    Shader shader_;
+    uint64_t serial_ = 0;
 };
-const Shader* ResolveShader(const DrawState& state, Format target, ShaderCache& cache);
-
-// Whether two states draw alike (the texture compared by its view).
-bool SameDrawState(const DrawState& a, const DrawState& b);
-
-// DrawPrimitive with the state already resolved; only pixels inside clip.
-// fastQuads false: a quad the selector already turned down is not asked about again.
-void DrawResolved(const SurfaceView& target, const Shader& sh, DWORD cullMode, bool lastPixel, D3DPRIMITIVETYPE type,
-                  const D3DTLVERTEX* v, size_t count, const Rect& clip, bool fastQuads = true);
-
-// DrawPrimitive with the caller's own cache of the last shader (the device's),
-// clipped to the target. Inline: a run of draws under one numbered state costs a
-// few compares before the pixels.
-inline void DrawPrimitive(const SurfaceView& target, const DrawState& state, D3DPRIMITIVETYPE type,
-                          const D3DTLVERTEX* v, size_t count, ShaderCache& cache) {
-    if (!target.bits || !v || count == 0 || target.width <= 0 || target.height <= 0) return;
-    const SurfaceView* t = state.texture;
-    const bool same =
-        cache.valid && state.version != 0 && cache.state.version == state.version && cache.target == target.format &&
-        cache.hasTexture == (t != nullptr) &&
-        (!t || (cache.texture.bits == t->bits && cache.texture.pitch == t->pitch && cache.texture.width == t->width &&
-                cache.texture.height == t->height && cache.texture.format == t->format));
-    const Shader* sh = same ? &cache.shader : ResolveShader(state, target.format, cache);
-    if (!sh || SkipPixels()) return;
-    DrawResolved(target, *sh, state.cullMode, state.lastPixel, type, v, count, Rect{0, 0, target.width, target.height});
-}
 
 // Runs the stage on a chunk: c.tex must hold the texels if the shader is textured,
 // c.diffuse / c.specular the interpolated colours where they vary. Writes c.src.

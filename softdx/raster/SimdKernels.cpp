@@ -1,17 +1,12 @@
-// softdx/raster/SimdKernels.cpp: SSE2 and AVX2 versions of the hottest kernels
-// (blending into X8R8G8B8, texture x constant, solid spans, fills). The AVX2 ones
-// are compiled with a target attribute and chosen at run time. Each gives the
-// scalar kernel's values bit for bit: round(x / 255) is computed as
-// (t * 257) >> 16 with t = x + 128 in 16-bit lanes, exact for x <= 255 * 255.
-#include <emmintrin.h>
-#include <immintrin.h>
-
-#include <algorithm>
+// softdx/raster/SimdKernels.cpp: the kernel levels and the one choice among them.
+// Each level's table is built once from its own file (SimdSse2.cpp, SimdAvx2.cpp,
+// SimdAvx512.cpp), over the level below; the level in use is the CPU's best unless
+// SOFTDX_SIMD asks for a lower one. Also the scalar kernels the levels are held to.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "raster/Kernels.h"
-#include "raster/Texel.h"
+#include "raster/SimdShared.h"
 
 namespace softdx::raster {
 
@@ -28,669 +23,99 @@ void TintKernelScalar(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, 
 
 namespace {
 
-// ---- scalar tails (the same arithmetic as Blend.cpp's kernels) ----------------------
-inline uint32_t OverPixel(uint32_t s, uint32_t d) {
-    const uint32_t a = s >> 24;
-    uint32_t o = 0xFF000000u;
-    for (int sh = 0; sh < 24; sh += 8) o |= Div255(((s >> sh) & 255) * a + ((d >> sh) & 255) * (255 - a)) << sh;
-    return o;
-}
-inline uint32_t AddAlphaPixel(uint32_t s, uint32_t d) {
-    const uint32_t a = s >> 24;
-    uint32_t o = 0xFF000000u;
-    for (int sh = 0; sh < 24; sh += 8)
-        o |= std::min<uint32_t>(255, ((d >> sh) & 255) + Mul255((s >> sh) & 255, a)) << sh;
-    return o;
-}
-inline uint32_t AddPixel(uint32_t s, uint32_t d) {
-    uint32_t o = 0xFF000000u;
-    for (int sh = 0; sh < 24; sh += 8) o |= std::min<uint32_t>(255, ((d >> sh) & 255) + ((s >> sh) & 255)) << sh;
-    return o;
-}
-
-// ---- SSE2 --------------------------------------------------------------------------
-// (t + (t >> 8)) >> 8 equals (t * 257) >> 16 for every 16-bit t: one multiply-high.
-inline __m128i Div255x8(__m128i t) {
-    return _mm_mulhi_epu16(t, _mm_set1_epi16(257));
-}
-inline __m128i AlphaLanes(__m128i px16) {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(px16, 0xFF), 0xFF);
-}
-
-void SrcOverSse2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128), k255 = _mm_set1_epi16(255);
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i sa = _mm_and_si128(s, amask);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) continue;
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, amask)) == 0xFFFF) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(s, amask));
-            continue;
-        }
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        const __m128i dlo = _mm_unpacklo_epi8(dv, zero), dhi = _mm_unpackhi_epi8(dv, zero);
-        const __m128i alo = AlphaLanes(slo), ahi = AlphaLanes(shi);
-        const __m128i tlo = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(slo, alo), _mm_mullo_epi16(dlo, _mm_sub_epi16(k255, alo))), k128);
-        const __m128i thi = _mm_add_epi16(
-            _mm_add_epi16(_mm_mullo_epi16(shi, ahi), _mm_mullo_epi16(dhi, _mm_sub_epi16(k255, ahi))), k128);
-        const __m128i o = _mm_packus_epi16(Div255x8(tlo), Div255x8(thi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(o, amask));
-    }
-    for (; i < n; ++i) {
-        const uint32_t a = src[i] >> 24;
-        if (a) d[i] = OverPixel(src[i], d[i]);
-    }
-}
-
-void AddAlphaSse2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128);
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, amask), zero)) == 0xFFFF) continue;
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
-        const __m128i mlo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(slo, AlphaLanes(slo)), k128));
-        const __m128i mhi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(shi, AlphaLanes(shi)), k128));
-        const __m128i o = _mm_adds_epu8(dv, _mm_packus_epi16(mlo, mhi));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(o, amask));
-    }
-    for (; i < n; ++i)
-        if (src[i] >> 24) d[i] = AddAlphaPixel(src[i], d[i]);
-}
-
-void AddSse2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_adds_epu8(dv, s), amask));
-    }
-    for (; i < n; ++i) d[i] = AddPixel(src[i], d[i]);
-}
-
-void StoreSse2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)), amask));
-    for (; i < n; ++i) d[i] = src[i] | 0xFF000000u;
-}
-
-// k16: the constant's channels as 16-bit lanes, two pixels' worth.
-void TintSse2(const uint32_t* tex, uint32_t k, uint32_t* out, int n) {
-    const __m128i zero = _mm_setzero_si128(), k128 = _mm_set1_epi16(128);
-    const __m128i k16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(k)), zero);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + i));
-        const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(t, zero), k16), k128));
-        const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(t, zero), k16), k128));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
-    }
-    if (i < n) TintKernelScalar(Shader::TintAlpha::Modulate, tex + i, k, out + i, n - i);
-}
-
-void SolidOverSse2(uint32_t* d, uint32_t argb, int n) {
-    const uint32_t a = argb >> 24;
-    const __m128i zero = _mm_setzero_si128();
-    // s * a + 128 per channel, and 255 - a.
-    const __m128i s16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(argb)), zero);
-    const __m128i sa = _mm_add_epi16(_mm_mullo_epi16(s16, _mm_set1_epi16(short(a))), _mm_set1_epi16(128));
-    const __m128i ia = _mm_set1_epi16(short(255 - a));
-    const __m128i amask = _mm_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-        const __m128i lo = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dv, zero), ia), sa));
-        const __m128i hi = Div255x8(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dv, zero), ia), sa));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_or_si128(_mm_packus_epi16(lo, hi), amask));
-    }
-    for (; i < n; ++i) d[i] = OverPixel(argb, d[i]);
-}
-
-// ---- AVX2 --------------------------------------------------------------------------
-#define SOFTDX_AVX2 __attribute__((target("avx2")))
-
-SOFTDX_AVX2 inline __m256i Div255x16(__m256i t) {
-    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(257));
-}
-SOFTDX_AVX2 inline __m256i AlphaLanes8(__m256i px16) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(px16, 0xFF), 0xFF);
-}
-// The alpha byte of pixels 0,1 (lo) or 2,3 (hi) of each 128-bit lane, as 16-bit lanes.
-SOFTDX_AVX2 inline __m256i AlphaLo(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1, 3, -1, 3, -1, 3, -1, 3,
-                                       -1, 7, -1, 7, -1, 7, -1, 7, -1);
-    return _mm256_shuffle_epi8(px, m);
-}
-SOFTDX_AVX2 inline __m256i AlphaHi(__m256i px) {
-    const __m256i m = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1, 11, -1, 11, -1,
-                                       11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
-    return _mm256_shuffle_epi8(px, m);
-}
-
-SOFTDX_AVX2 inline __m256i TailMask(int r) {
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(r), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-SOFTDX_AVX2 inline __m256i Over8(__m256i s, __m256i dv) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
-    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-    const __m256i alo = AlphaLo(s), ahi = AlphaHi(s);
-    const __m256i tlo = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
-    const __m256i thi = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
-    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(tlo), Div255x16(thi)), _mm256_set1_epi32(int(0xFF000000u)));
-}
-
-SOFTDX_AVX2 void SrcOverAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i sa = _mm256_and_si256(s, amask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) continue;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(s, amask));
-            continue;
-        }
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(s, dv));
-    }
-    if (i < n) {  // the last few pixels with masked loads and stores
-        const __m256i m = TailMask(n - i);
-        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
-        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Over8(s, dv));
-    }
-}
-
-SOFTDX_AVX2 inline __m256i AddAlpha8(__m256i s, __m256i dv) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128);
-    const __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
-    const __m256i mlo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(slo, AlphaLanes8(slo)), k128));
-    const __m256i mhi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(shi, AlphaLanes8(shi)), k128));
-    const __m256i o = _mm256_adds_epu8(dv, _mm256_packus_epi16(mlo, mhi));
-    return _mm256_or_si256(o, _mm256_set1_epi32(int(0xFF000000u)));
-}
-
-SOFTDX_AVX2 void AddAlphaAvx2(uint8_t* row, int x, const uint32_t* src, int n) {
-    uint32_t* d = reinterpret_cast<uint32_t*>(row) + x;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, amask), zero)) == -1) continue;
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), AddAlpha8(s, dv));
-    }
-    if (i < n) {
-        const __m256i m = TailMask(n - i);
-        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), m);
-        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, AddAlpha8(s, dv));
-    }
-}
-
-SOFTDX_AVX2 void TintAvx2(const uint32_t* tex, uint32_t k, uint32_t* out, int n) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128);
-    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), zero);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + i));
-        const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), k128));
-        const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), k128));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
-    }
-    if (i < n) TintSse2(tex + i, k, out + i, n - i);
-}
-
-SOFTDX_AVX2 void SolidOverAvx2(uint32_t* d, uint32_t argb, int n) {
-    const uint32_t a = argb >> 24;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(argb)), zero);
-    const __m256i sa = _mm256_add_epi16(_mm256_mullo_epi16(s16, _mm256_set1_epi16(short(a))), _mm256_set1_epi16(128));
-    const __m256i ia = _mm256_set1_epi16(short(255 - a));
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    auto solid8 = [&](__m256i dv) SOFTDX_AVX2 {
-        const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia), sa));
-        const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia), sa));
-        return _mm256_or_si256(_mm256_packus_epi16(lo, hi), amask);
-    };
-    for (; i + 8 <= n; i += 8) {
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), solid8(dv));
-    }
-    if (i < n) {
-        const __m256i m = TailMask(n - i);
-        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, solid8(dv));
-    }
-}
+constexpr const char* kLevelNames[kSimdLevels] = {"scalar", "sse2", "avx2", "avx512"};
 
 template <Format F>
 void DecodeRowScalar(const uint8_t* texels, uint32_t* out, int n) {
     for (int i = 0; i < n; ++i) out[i] = DecodeTexel<F>(texels, i);
 }
 
-// A4R4G4B4: the low nibbles of each byte are B and R, the high ones G and A; each
-// widens as v * 17 = v | v << 4.
-void DecodeRow4444Sse2(const uint8_t* texels, uint32_t* out, int n) {
-    const __m128i nib = _mm_set1_epi8(0x0F);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels + 2 * i));
-        const __m128i lo = _mm_and_si128(x, nib), hi = _mm_and_si128(_mm_srli_epi16(x, 4), nib);
-        __m128i a = _mm_unpacklo_epi8(lo, hi), b = _mm_unpackhi_epi8(lo, hi);
-        a = _mm_or_si128(a, _mm_slli_epi16(a, 4));
-        b = _mm_or_si128(b, _mm_slli_epi16(b, 4));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), b);
+SimdLevel DetectCpu() {
+    __builtin_cpu_init();
+    // The AVX-512 kernels use byte and word lanes (BW) and 256-bit masked forms (VL);
+    // the checks include the operating system's saving of the registers.
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl"))
+        return SimdLevel::Avx512;
+    if (__builtin_cpu_supports("avx2")) return SimdLevel::Avx2;
+    return SimdLevel::Sse2;  // every x86-64 CPU
+}
+
+SimdLevel LevelFromEnvironment() {
+    const SimdLevel cpu = CpuSimdLevel();
+    const char* e = std::getenv("SOFTDX_SIMD");
+    if (!e || !*e) return cpu;
+    for (int i = 0; i < kSimdLevels; ++i) {
+        if (std::strcmp(e, kLevelNames[i]) != 0) continue;
+        if (i <= int(cpu)) return SimdLevel(i);
+        std::fprintf(stderr, "softdx: SOFTDX_SIMD=%s: this CPU runs at most %s; using %s\n", e, kLevelNames[int(cpu)],
+                     kLevelNames[int(cpu)]);
+        return cpu;
     }
-    for (; i < n; ++i) out[i] = DecodeTexel<Format::A4R4G4B4>(texels, i);
+    std::fprintf(stderr, "softdx: SOFTDX_SIMD=%s is not one of scalar, sse2, avx2, avx512; using %s\n", e,
+                 kLevelNames[int(cpu)]);
+    return cpu;
 }
 
-// Fused tint + blend. k's alpha is 255 when the alpha comes from the texture alone.
-SOFTDX_AVX2 inline __m256i TintOver8(__m256i t, __m256i k16, __m256i dv) {
-    const __m256i zero = _mm256_setzero_si256(), k128 = _mm256_set1_epi16(128), k255 = _mm256_set1_epi16(255);
-    const __m256i slo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(t, zero), k16), k128));
-    const __m256i shi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(t, zero), k16), k128));
-    const __m256i alo = AlphaLanes8(slo), ahi = AlphaLanes8(shi);
-    const __m256i dlo = _mm256_unpacklo_epi8(dv, zero), dhi = _mm256_unpackhi_epi8(dv, zero);
-    const __m256i tlo = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(slo, alo), _mm256_mullo_epi16(dlo, _mm256_sub_epi16(k255, alo))), k128);
-    const __m256i thi = _mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(shi, ahi), _mm256_mullo_epi16(dhi, _mm256_sub_epi16(k255, ahi))), k128);
-    return _mm256_or_si256(_mm256_packus_epi16(Div255x16(tlo), Div255x16(thi)), _mm256_set1_epi32(int(0xFF000000u)));
-}
-
-inline uint32_t TintPixel(uint32_t t, uint32_t k) {
-    return Mul255(t >> 24, k >> 24) << 24 | Mul255((t >> 16) & 255, (k >> 16) & 255) << 16 |
-           Mul255((t >> 8) & 255, (k >> 8) & 255) << 8 | Mul255(t & 255, k & 255);
-}
-
-SOFTDX_AVX2 void TintOverAvx2(const uint32_t* tex, uint32_t k, uint32_t* d, int n) {
-    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tex + i));
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(t, amask), _mm256_setzero_si256())) == -1)
-            continue;  // a transparent texel stays transparent after the tint
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintOver8(t, k16, dv));
-    }
-    for (; i < n; ++i) {
-        const uint32_t s = TintPixel(tex[i], k);
-        if (s >> 24) d[i] = OverPixel(s, d[i]);
-    }
-}
-
-SOFTDX_AVX2 inline __m256i Decode4444x8(__m128i x) {
-    const __m128i nib = _mm_set1_epi8(0x0F);
-    const __m128i lo = _mm_and_si128(x, nib), hi = _mm_and_si128(_mm_srli_epi16(x, 4), nib);
-    __m256i v = _mm256_set_m128i(_mm_unpackhi_epi8(lo, hi), _mm_unpacklo_epi8(lo, hi));
-    return _mm256_or_si256(v, _mm256_slli_epi16(v, 4));
-}
-
-SOFTDX_AVX2 void Tint4444OverAvx2(const uint16_t* tex, uint32_t k, uint32_t* d, int n) {
-    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
-    const __m128i amask16 = _mm_set1_epi16(short(0xF000));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) == 0xFFFF) continue;
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), TintOver8(Decode4444x8(x), k16, dv));
-    }
-    if (i + 4 <= n) {  // a glyph row of 12 ends with four
-        const __m128i x = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tex + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(x, amask16), _mm_setzero_si128())) != 0xFFFF) {
-            const __m256i dv = _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
-                             _mm256_castsi256_si128(TintOver8(Decode4444x8(x), k16, dv)));
-        }
-        i += 4;
-    }
-    for (; i < n; ++i) {
-        uint8_t b[2];
-        std::memcpy(b, tex + i, 2);
-        const uint32_t s = TintPixel(DecodeTexel<Format::A4R4G4B4>(b, 0), k);
-        if (s >> 24) d[i] = OverPixel(s, d[i]);
-    }
-}
-
-// A block of A4R4G4B4 texels (glyphs): rows in pairs, so that the four-pixel ends of
-// two rows share one vector.
-SOFTDX_AVX2 inline void Tint4444Group(const uint16_t* t, uint32_t* d, __m256i k16) {
-    // No test for an all-transparent group: in glyphs that branch is a coin toss,
-    // and blending a transparent texel leaves the pixel as it was.
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), TintOver8(Decode4444x8(x), k16, dv));
-}
-inline void Tint4444Scalar(const uint16_t* t, uint32_t* d, int from, int to, uint32_t k) {
-    for (int i = from; i < to; ++i) {
-        uint8_t b[2];
-        std::memcpy(b, t + i, 2);
-        const uint32_t s = TintPixel(DecodeTexel<Format::A4R4G4B4>(b, 0), k);
-        if (s >> 24) d[i] = OverPixel(s, d[i]);
-    }
-}
-
-SOFTDX_AVX2 void Tint4444OverBlockAvx2(const uint8_t* tex, int texPitch, uint32_t k, uint8_t* dst, int dstPitch, int w,
-                                       int h) {
-    const __m256i k16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(k)), _mm256_setzero_si256());
-    const int body = w & ~7;
-    const bool pairTail = (w & 7) >= 4;
-    int j = 0;
-    for (; j + 2 <= h; j += 2) {
-        const uint16_t* t0 = reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j) * texPitch);
-        const uint16_t* t1 = reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j + 1) * texPitch);
-        uint32_t* d0 = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch);
-        uint32_t* d1 = reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j + 1) * dstPitch);
-        for (int i = 0; i < body; i += 8) {
-            Tint4444Group(t0 + i, d0 + i, k16);
-            Tint4444Group(t1 + i, d1 + i, k16);
-        }
-        int rest = body;
-        if (pairTail) {
-            const __m128i x = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(t0 + body)),
-                                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(t1 + body)));
-            {
-                const __m256i dv = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d1 + body)),
-                                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(d0 + body)));
-                const __m256i o = TintOver8(Decode4444x8(x), k16, dv);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d0 + body), _mm256_castsi256_si128(o));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d1 + body), _mm256_extracti128_si256(o, 1));
-            }
-            rest = body + 4;
-        }
-        Tint4444Scalar(t0, d0, rest, w, k);
-        Tint4444Scalar(t1, d1, rest, w, k);
-    }
-    if (j < h)
-        Tint4444OverAvx2(reinterpret_cast<const uint16_t*>(tex + ptrdiff_t(j) * texPitch), k,
-                         reinterpret_cast<uint32_t*>(dst + ptrdiff_t(j) * dstPitch), w);
-}
-
-// Stepped affine point sampling: four 64-bit coordinates a vector, texels loaded one
-// by one from the computed indices.
-// (q >> 24) & mask is the same whether the shift is logical or arithmetic, the
-// mask being far narrower than 40 bits.
-inline void GatherScalar(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
-                         int n) {
-    const int64_t ms = (int64_t(tex.width) << 8) - 1, mt = (int64_t(tex.height) << 8) - 1;
-    const int pitch = tex.pitch / 4;
-    const uint32_t* texels = reinterpret_cast<const uint32_t*>(tex.bits);
-    for (int i = 0; i < n; ++i, qs += dqs, qt += dqt)
-        out[i] = texels[ptrdiff_t(((qt >> 24) & mt) >> 8) * pitch + (((qs >> 24) & ms) >> 8)];
-}
-
-// Walks a span four pixels at a time and point-samples each: the texel
-// coordinates wrap by masking (q >> 24) as GatherScalar does. Four plain loads
-// beat the gather instruction (see Load8).
-struct PointStep4 {
-    __m256i ms, mt, pitch, vs, vt, ss, st;
-    const int* texels;
-
-    SOFTDX_AVX2 PointStep4(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt)
-        : ms(_mm256_set1_epi64x((int64_t(tex.width) << 8) - 1)),
-          mt(_mm256_set1_epi64x((int64_t(tex.height) << 8) - 1)),
-          pitch(_mm256_set1_epi64x(tex.pitch / 4)),
-          vs(_mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs)),
-          vt(_mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt)),
-          ss(_mm256_set1_epi64x(4 * dqs)),
-          st(_mm256_set1_epi64x(4 * dqt)),
-          texels(reinterpret_cast<const int*>(tex.bits)) {}
-
-    SOFTDX_AVX2 __m128i Next() {
-        const __m256i s = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vs, 24), ms), 8);
-        const __m256i t = _mm256_srli_epi64(_mm256_and_si256(_mm256_srli_epi64(vt, 24), mt), 8);
-        vs = _mm256_add_epi64(vs, ss);
-        vt = _mm256_add_epi64(vt, st);
-        alignas(32) int64_t idx[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(idx), _mm256_add_epi64(_mm256_mul_epu32(t, pitch), s));
-        return _mm_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]]);
+struct Tables {
+    SimdKernels level[kSimdLevels];
+    Tables() {
+        const SimdLevel cpu = CpuSimdLevel();
+        SimdKernels k;  // scalar: every entry null
+        level[0] = k;
+        simd::AddSse2Kernels(k);
+        level[1] = k;
+        if (cpu >= SimdLevel::Avx2) simd::AddAvx2Kernels(k);
+        level[2] = k;
+        if (cpu >= SimdLevel::Avx512) simd::AddAvx512Kernels(k);
+        level[3] = k;
     }
 };
-
-SOFTDX_AVX2 void Gather8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt, uint32_t* out,
-                                int n) {
-    PointStep4 step(tex, qs, dqs, qt, dqt);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), step.Next());
-    if (i < n) GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, out + i, n - i);
-}
-
-// Gather and SRCALPHA/INVSRCALPHA into X8R8G8B8 in one pass (texels used as they are).
-SOFTDX_AVX2 void GatherOver8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
-                                    uint32_t* d, int n) {
-    PointStep4 step(tex, qs, dqs, qt, dqt);
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m128i lo = step.Next();
-        const __m256i s = _mm256_set_m128i(step.Next(), lo);
-        const __m256i sa = _mm256_and_si256(s, amask);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256())) == -1) continue;
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, amask)) == -1) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(s, amask));
-            continue;
-        }
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), Over8(s, dv));
-    }
-    if (i < n) {
-        alignas(32) uint32_t rest[8];
-        GatherScalar(tex, qs + i * dqs, dqs, qt + i * dqt, dqt, rest, n - i);
-        const __m256i m = TailMask(n - i);
-        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(rest), m);
-        const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + i), m);
-        _mm256_maskstore_epi32(reinterpret_cast<int*>(d + i), m, Over8(s, dv));
-    }
-}
-
-// A rectangle of one colour over X8R8G8B8: the constants once, then rows.
-SOFTDX_AVX2 void SolidOverBlockAvx2(uint8_t* dst, int pitch, uint32_t argb, int w, int h) {
-    const uint32_t a = argb >> 24;
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i s16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(argb)), zero);
-    const __m256i sa = _mm256_add_epi16(_mm256_mullo_epi16(s16, _mm256_set1_epi16(short(a))), _mm256_set1_epi16(128));
-    const __m256i ia = _mm256_set1_epi16(short(255 - a));
-    const __m256i amask = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i tail = TailMask(w & 7);
-    const int body = w & ~7;
-    for (int j = 0; j < h; ++j, dst += pitch) {
-        uint32_t* d = reinterpret_cast<uint32_t*>(dst);
-        // The next row's ends, fetched while this one is blended.
-        _mm_prefetch(reinterpret_cast<const char*>(dst + pitch), _MM_HINT_T0);
-        _mm_prefetch(reinterpret_cast<const char*>(dst + pitch) + 4 * w - 1, _MM_HINT_T0);
-        auto solid8 = [&](__m256i dv) SOFTDX_AVX2 {
-            const __m256i lo = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(dv, zero), ia), sa));
-            const __m256i hi = Div255x16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(dv, zero), ia), sa));
-            return _mm256_or_si256(_mm256_packus_epi16(lo, hi), amask);
-        };
-        for (int i = 0; i < body; i += 8)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i),
-                                solid8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i))));
-        if (body < w) {
-            const __m256i dv = _mm256_maskload_epi32(reinterpret_cast<const int*>(d + body), tail);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(d + body), tail, solid8(dv));
-        }
-    }
-}
-
-// Bilinear sampling of a power-of-two A8R8G8B8 texture from stepped coordinates,
-// eight pixels a pass: the same taps, 7-bit weights and rounding as the scalar
-// FetchBilinear: ((t00 (128-fx) + t10 fx) (128-fy) + (t01 (128-fx) + t11 fx) fy + 8192) >> 14.
-inline uint32_t BilinearScalar(const TextureInfo& tex, int64_t qs, int64_t qt) {
-    const int32_t ms = (tex.width << 8) - 1, mt = (tex.height << 8) - 1;
-    const int32_t sb = (int32_t((qs >> 24) & ms) - 128) & ms, tb = (int32_t((qt >> 24) & mt) - 128) & mt;
-    const int x0 = sb >> 8, y0 = tb >> 8, x1 = (x0 + 1) & (tex.width - 1), y1 = (y0 + 1) & (tex.height - 1);
-    const uint32_t fx = uint32_t(sb & 255) >> 1, fy = uint32_t(tb & 255) >> 1;
-    const uint32_t* r0 = reinterpret_cast<const uint32_t*>(tex.bits + ptrdiff_t(y0) * tex.pitch);
-    const uint32_t* r1 = reinterpret_cast<const uint32_t*>(tex.bits + ptrdiff_t(y1) * tex.pitch);
-    uint32_t o = 0;
-    for (int sh = 0; sh < 32; sh += 8) {
-        const uint32_t top = ((r0[x0] >> sh) & 255) * (128 - fx) + ((r0[x1] >> sh) & 255) * fx;
-        const uint32_t bottom = ((r1[x0] >> sh) & 255) * (128 - fx) + ((r1[x1] >> sh) & 255) * fx;
-        o |= ((top * (128 - fy) + bottom * fy + 8192) >> 14) << sh;
-    }
-    return o;
-}
-
-SOFTDX_AVX2 inline __m256i Low32(__m256i a, __m256i b) {  // the low halves of 4 + 4 64-bit lanes
-    const __m256i idx = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(a, idx), _mm256_permutevar8x32_epi32(b, idx), 0x20);
-}
-// Per-pixel 32-bit weights (< 128) spread over the four 16-bit channel lanes of the
-// pixels that unpacklo (lo) or unpackhi (hi) of a pixel vector holds.
-SOFTDX_AVX2 inline __m256i WeightLo(__m256i w) {
-    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1,
-                                                   0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1));
-}
-SOFTDX_AVX2 inline __m256i WeightHi(__m256i w) {
-    return _mm256_shuffle_epi8(w, _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
-                                                   -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1));
-}
-SOFTDX_AVX2 inline __m256i Vertical(__m256i top, __m256i bottom, __m256i wy) {  // wy: fy per 16-bit lane
-    const __m256i k128 = _mm256_set1_epi16(128), round = _mm256_set1_epi32(8192);
-    const __m256i w = _mm256_unpacklo_epi16(_mm256_sub_epi16(k128, wy), wy);
-    const __m256i wh = _mm256_unpackhi_epi16(_mm256_sub_epi16(k128, wy), wy);
-    const __m256i lo =
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), w), round), 14);
-    const __m256i hi =
-        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), wh), round), 14);
-    return _mm256_packs_epi32(lo, hi);
-}
-
-// Eight texels by index. Plain loads: the gather instructions are far slower on the
-// CPUs measured (microcode that mitigates a gather data leak makes them so).
-SOFTDX_AVX2 inline __m256i Load8(const int* texels, __m256i index) {
-    alignas(32) int32_t idx[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(idx), index);
-    return _mm256_setr_epi32(texels[idx[0]], texels[idx[1]], texels[idx[2]], texels[idx[3]], texels[idx[4]],
-                             texels[idx[5]], texels[idx[6]], texels[idx[7]]);
-}
-
-SOFTDX_AVX2 void GatherBilinear8888Avx2(const TextureInfo& tex, int64_t qs, int64_t dqs, int64_t qt, int64_t dqt,
-                                        uint32_t* out, int n) {
-    const __m256i ms = _mm256_set1_epi32((tex.width << 8) - 1), mt = _mm256_set1_epi32((tex.height << 8) - 1);
-    const __m256i wm = _mm256_set1_epi32(tex.width - 1), hm = _mm256_set1_epi32(tex.height - 1);
-    const __m256i pitch = _mm256_set1_epi32(tex.pitch / 4), one = _mm256_set1_epi32(1), k128 = _mm256_set1_epi32(128);
-    const __m256i zero = _mm256_setzero_si256(), k128w = _mm256_set1_epi16(128);
-    const int* texels = reinterpret_cast<const int*>(tex.bits);
-    __m256i vs = _mm256_setr_epi64x(qs, qs + dqs, qs + 2 * dqs, qs + 3 * dqs);
-    __m256i vt = _mm256_setr_epi64x(qt, qt + dqt, qt + 2 * dqt, qt + 3 * dqt);
-    const __m256i ss = _mm256_set1_epi64x(4 * dqs), st = _mm256_set1_epi64x(4 * dqt);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i s0 = _mm256_srli_epi64(vs, 24), t0 = _mm256_srli_epi64(vt, 24);
-        vs = _mm256_add_epi64(vs, ss);
-        vt = _mm256_add_epi64(vt, st);
-        const __m256i s1 = _mm256_srli_epi64(vs, 24), t1 = _mm256_srli_epi64(vt, 24);
-        vs = _mm256_add_epi64(vs, ss);
-        vt = _mm256_add_epi64(vt, st);
-        // Masking the low 32 bits gives the same wrap as masking the 64-bit value.
-        const __m256i sb = _mm256_and_si256(_mm256_sub_epi32(_mm256_and_si256(Low32(s0, s1), ms), k128), ms);
-        const __m256i tb = _mm256_and_si256(_mm256_sub_epi32(_mm256_and_si256(Low32(t0, t1), mt), k128), mt);
-        const __m256i x0 = _mm256_srli_epi32(sb, 8), y0 = _mm256_srli_epi32(tb, 8);
-        const __m256i x1 = _mm256_and_si256(_mm256_add_epi32(x0, one), wm);
-        const __m256i y1 = _mm256_and_si256(_mm256_add_epi32(y0, one), hm);
-        const __m256i fx = _mm256_srli_epi32(_mm256_and_si256(sb, _mm256_set1_epi32(255)), 1);
-        const __m256i fy = _mm256_srli_epi32(_mm256_and_si256(tb, _mm256_set1_epi32(255)), 1);
-        const __m256i r0 = _mm256_mullo_epi32(y0, pitch), r1 = _mm256_mullo_epi32(y1, pitch);
-        const __m256i t00 = Load8(texels, _mm256_add_epi32(r0, x0));
-        const __m256i t10 = Load8(texels, _mm256_add_epi32(r0, x1));
-        const __m256i t01 = Load8(texels, _mm256_add_epi32(r1, x0));
-        const __m256i t11 = Load8(texels, _mm256_add_epi32(r1, x1));
-        __m256i half[2];
-        for (int h = 0; h < 2; ++h) {
-            auto unpack = [&](__m256i v)
-                              SOFTDX_AVX2 { return h ? _mm256_unpackhi_epi8(v, zero) : _mm256_unpacklo_epi8(v, zero); };
-            const __m256i wx = h ? WeightHi(fx) : WeightLo(fx), wy = h ? WeightHi(fy) : WeightLo(fy);
-            const __m256i ix = _mm256_sub_epi16(k128w, wx);
-            const __m256i top =
-                _mm256_add_epi16(_mm256_mullo_epi16(unpack(t00), ix), _mm256_mullo_epi16(unpack(t10), wx));
-            const __m256i bottom =
-                _mm256_add_epi16(_mm256_mullo_epi16(unpack(t01), ix), _mm256_mullo_epi16(unpack(t11), wx));
-            half[h] = Vertical(top, bottom, wy);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(half[0], half[1]));
-    }
-    for (; i < n; ++i) out[i] = BilinearScalar(tex, qs + i * dqs, qt + i * dqt);
-}
-
-SimdKernels Detect() {
-    SimdKernels k;
-    const char* off = std::getenv("SOFTDX_NO_SIMD");
-    if (off && off[0] == '1') return k;
-    k.srcOverX8 = &SrcOverSse2;
-    k.addAlphaX8 = &AddAlphaSse2;
-    k.addX8 = &AddSse2;
-    k.storeX8 = &StoreSse2;
-    k.tint = &TintSse2;
-    k.solidOverX8 = &SolidOverSse2;
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) {
-        k.srcOverX8 = &SrcOverAvx2;
-        k.addAlphaX8 = &AddAlphaAvx2;
-        k.tint = &TintAvx2;
-        k.solidOverX8 = &SolidOverAvx2;
-        k.tintOverX8 = &TintOverAvx2;
-        k.tint4444OverX8 = &Tint4444OverAvx2;
-        k.tint4444OverX8Block = &Tint4444OverBlockAvx2;
-        k.gather8888 = &Gather8888Avx2;
-        k.gatherOver8888 = &GatherOver8888Avx2;
-        k.solidOverX8Block = &SolidOverBlockAvx2;
-        k.gatherBilinear8888 = &GatherBilinear8888Avx2;
-    }
-    return k;
+const Tables& AllTables() {
+    static const Tables tables;
+    return tables;
 }
 
 }  // namespace
 
+SimdLevel CpuSimdLevel() {
+    static const SimdLevel level = DetectCpu();
+    return level;
+}
+
+SimdLevel ActiveSimdLevel() {
+    static const SimdLevel level = LevelFromEnvironment();
+    return level;
+}
+
+const char* SimdLevelName(SimdLevel level) {
+    return kLevelNames[int(level)];
+}
+
+const SimdKernels& SimdAt(SimdLevel level) {
+    return AllTables().level[int(level)];
+}
+
 const SimdKernels& Simd() {
-    static const SimdKernels kernels = Detect();
+    static const SimdKernels& kernels = SimdAt(ActiveSimdLevel());
     return kernels;
 }
 
-RowDecodeFn ChooseRowDecode(Format format) {
-    const SimdKernels& s = Simd();
-    if (format == Format::A4R4G4B4 && s.tint) return &DecodeRow4444Sse2;
+RowDecodeFn ChooseRowDecode(Format format, const SimdKernels& simd) {
+    if (format == Format::A4R4G4B4 && simd.decode4444) return simd.decode4444;
     RowDecodeFn fn = nullptr;
     DispatchFormat(format, [&](auto f) { fn = &DecodeRowScalar<decltype(f)::value>; });
     return fn;
 }
 
-void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n) {
-    // Multiplying by 255 is exact, so alpha from the texture is a modulation by 255.
-    const SimdKernels& s = Simd();
-    if (!s.tint) {
+void TintKernel(Shader::TintAlpha alpha, const uint32_t* tex, uint32_t k, uint32_t* out, int n,
+                const SimdKernels& simd) {
+    if (!simd.tint) {
         TintKernelScalar(alpha, tex, k, out, n);
         return;
     }
+    // Multiplying by 255 is exact, so alpha from the texture is a modulation by 255.
     if (alpha == Shader::TintAlpha::Texture) k |= 0xFF000000u;
-    s.tint(tex, alpha == Shader::TintAlpha::Constant ? k | 0xFF000000u : k, out, n);
+    simd.tint(tex, alpha == Shader::TintAlpha::Constant ? k | 0xFF000000u : k, out, n);
     if (alpha == Shader::TintAlpha::Constant)
         for (int i = 0; i < n; ++i) out[i] = (out[i] & 0x00FFFFFFu) | (k & 0xFF000000u);
 }

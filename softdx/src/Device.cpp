@@ -463,17 +463,23 @@ HRESULT Device::Face::DrawPrimitive(D3DPRIMITIVETYPE type, DWORD vertexFormat, L
         if (target->locked) return DDERR_SURFACEBUSY;
         const raster::DrawState& state = self->CurrentDrawState();
         const auto* v = static_cast<const D3DTLVERTEX*>(vertices);
-        if (raster::ThreadCount() == 1) {
-            raster::DrawPrimitive(target->View(), state, type, v, count, self->shaderCache);
-            return D3D_OK;
-        }
         // A texture that is itself a render target is drawn up to now before it is
         // sampled; what others recorded from a texture is drawn before it is drawn into.
         if (Surface* texture = self->textures[0]; state.texture && texture->commands && !texture->commands->Empty())
             texture->commands->Flush();
         if (target->IsTexture()) target->SettleReaders();
+        if (!raster::DrawOnThreads()) {
+            // Drawn at once, after whatever was recorded into the target.
+            if (target->commands && !target->commands->Empty()) [[unlikely]]
+                target->commands->Flush();
+            const raster::SurfaceView view = target->View();
+            const raster::Shader* sh = self->shaderCache.Resolve(state, view.format);
+            if (sh && !raster::SkipPixels())
+                raster::DrawShaded(view, *sh, state.cullMode, state.lastPixel, type, v, count);
+            return D3D_OK;
+        }
         if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
-        target->commands->Draw(target->View(), state, type, v, count);
+        target->commands->Draw(target->View(), state, type, v, count, &self->shaderCache);
         return D3D_OK;
     });
 }
@@ -498,8 +504,13 @@ HRESULT Device::Face::SetTexture(DWORD stage, LPDIRECT3DTEXTURE2 iface) {
         Surface* texture = Surface::From(iface);
         if (stage >= kStages || (iface && !texture)) return DDERR_INVALIDPARAMS;
         self->textures[stage] = texture;
-        self->drawStateDirty = true;
-        if (stage == 0) self->LegacyAlphaFixup();
+        // The texture's view is read at each draw; the rest of the state changes only
+        // when the legacy blend takes its alpha from the new texture or not.
+        if (stage == 0) {
+            const DWORD alphaOp = self->stage[0][D3DTSS_ALPHAOP];
+            self->LegacyAlphaFixup();
+            if (self->stage[0][D3DTSS_ALPHAOP] != alphaOp) self->drawStateDirty = true;
+        }
         return D3D_OK;
     });
 }

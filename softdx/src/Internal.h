@@ -213,7 +213,7 @@ enum class Role : uint8_t { Desktop, Front, Back, Offscreen, Texture };
 
 class Surface final : public Object {
 public:
-    struct Face : IDirectDrawSurface4 {
+    struct Face final : IDirectDrawSurface4 {
         Surface* self;
         HRESULT QueryInterface(REFIID riid, void** object) override;
         ULONG AddRef() override;
@@ -233,7 +233,7 @@ public:
         HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper) override;
         HRESULT Unlock(LPRECT rect) override;
     };
-    struct TextureFace : IDirect3DTexture2 {
+    struct TextureFace final : IDirect3DTexture2 {
         Surface* self;
         HRESULT QueryInterface(REFIID riid, void** object) override;
         ULONG AddRef() override;
@@ -385,7 +385,7 @@ public:
     bool drawStateDirty = true;
     raster::DrawState drawState;
     raster::SurfaceView drawTexture;
-    raster::ShaderCache shaderCache;  // drawn at once (one thread): the last shader
+    raster::ShaderCache shaderCache;  // the last shader, for draws at once and recorded
 };
 
 // ---- viewport ------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <typeinfo>
+
 #include "Capture.h"
 #include "Internal.h"
 
@@ -13,7 +15,8 @@ namespace softdx {
 
 namespace {
 constexpr int kMaxSide = 16384;
-constexpr uint32_t kRestoredColor = 0xFFFF00FF;  // restored memory holds nothing the caller drew
+constexpr int64_t kMaxBltSide = int64_t(1) << 24;  // a blit's destination, in pixels a side
+constexpr uint32_t kRestoredColor = 0xFFFF00FF;    // restored memory holds nothing the caller drew
 constexpr DWORD kVideo = DDSCAPS_VIDEOMEMORY | DDSCAPS_LOCALVIDMEM;
 
 bool SamePixelFormat(const DDPIXELFORMAT& a, const DDPIXELFORMAT& b) {
@@ -118,14 +121,18 @@ const char* Surface::Kind() const {
     return "";
 }
 
+// Our faces are final types: the dynamic type is compared, not searched for (a
+// dynamic_cast costs a host's SetTexture more than the rest of the call).
 Surface* Surface::From(IDirectDrawSurface4* iface) {
-    auto* face = dynamic_cast<Face*>(iface);
-    return face && IsLive(face->self) ? face->self : nullptr;
+    if (!iface || typeid(*iface) != typeid(Face)) return nullptr;
+    Surface* self = static_cast<Face*>(iface)->self;
+    return IsLive(self) ? self : nullptr;
 }
 
 Surface* Surface::From(IDirect3DTexture2* iface) {
-    auto* face = dynamic_cast<TextureFace*>(iface);
-    return face && IsLive(face->self) ? face->self : nullptr;
+    if (!iface || typeid(*iface) != typeid(TextureFace)) return nullptr;
+    Surface* self = static_cast<TextureFace*>(iface)->self;
+    return IsLive(self) ? self : nullptr;
 }
 
 HRESULT Surface::QueryInterface(REFIID riid, void** object) {
@@ -316,7 +323,11 @@ HRESULT Surface::Face::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE4 source, LPRECT 
         src->Settle();
         RECT s = sourceRect ? *sourceRect : RECT{0, 0, src->Width(), src->Height()};
         RECT d = destRect ? *destRect : RECT{0, 0, self->Width(), self->Height()};
-        if (!Inside(s, src->Width(), src->Height()) || !ValidRect(d)) return DDERR_INVALIDRECT;
+        // A clipped destination may reach past its surface, but not so far that
+        // its size stops fitting the stretch arithmetic.
+        if (!Inside(s, src->Width(), src->Height()) || !ValidRect(d) || int64_t(d.right) - d.left > kMaxBltSide ||
+            int64_t(d.bottom) - d.top > kMaxBltSide)
+            return DDERR_INVALIDRECT;
         raster::Rect clip{0, 0, self->Width(), self->Height()};
         if (self->clipper) {
             raster::Rect list;

@@ -95,11 +95,12 @@ HRESULT Viewport::Face::Clear2(DWORD count, LPD3DRECT rects, DWORD flags, D3DCOL
             raster::Rect r{std::max(rects[i].x1, left), std::max(rects[i].y1, top), std::min(rects[i].x2, right),
                            std::min(rects[i].y2, bottom)};
             if (r.left >= r.right || r.top >= r.bottom) continue;
-            if (raster::ThreadCount() == 1) {
+            if (target->IsTexture()) target->SettleReaders();
+            if (!raster::DrawOnThreads()) {
+                if (target->commands && !target->commands->Empty()) target->commands->Flush();
                 raster::Fill(target->View(), r, color);
                 continue;
             }
-            if (target->IsTexture()) target->SettleReaders();
             if (!target->commands) target->commands = std::make_unique<raster::CommandList>();
             target->commands->Fill(target->View(), r, color);
         }

@@ -1,15 +1,12 @@
-// The display object seen from the host: the entry points, CurrentDisplay, the
-// reserved slots, mode codes and what the frame calls answer without a device.
+// The display object seen from the host: the entry points, the reserved slots,
+// mode codes and what the frame calls answer without a device.
 #include "DeviceFixture.h"
 
 #include <functional>
 
-#include "display/D3DDisplay.h"
-
 namespace {
 
-TEST_F(DeviceTest, NewDisplayIsClosedAndCurrent) {
-    EXPECT_EQ(CurrentDisplay, display);
+TEST_F(DeviceTest, NewDisplayIsClosed) {
     EXPECT_EQ(display->IsWindowed(), 0);
     EXPECT_EQ(display->GetScreenWidth(), 0);
     EXPECT_EQ(display->GetScreenHeight(), 0);
@@ -22,10 +19,6 @@ TEST_F(DeviceTest, FrameCallsWithoutADeviceFail) {
     EXPECT_EQ(display->EndScreen(), E_FAIL);
     EXPECT_EQ(display->Close(), 0);
     EXPECT_TRUE(softdx::Trace().empty());
-}
-
-TEST_F(DeviceTest, InterfaceBeginScreenBodyReturnsZero) {
-    EXPECT_EQ(display->IDisplay::BeginScreen(), 0);
 }
 
 // The reserved slots answer by themselves, whatever their arguments, and never
@@ -61,27 +54,25 @@ TEST_F(DeviceTest, ReservedSlotsAnswerWithoutTouchingTheDevice) {
     }
 }
 
-TEST(DisplayEntry, DestroyingNullChangesNothing) {
+// Destroying null, or an older display, leaves a display working: it opens,
+// draws a frame and closes with nothing left behind.
+TEST(DisplayEntry, ADisplayOutlivesNullAndOlderDisplaysGoing) {
     softdx::ResetPlatform();
-    IDisplay* display = CreateDisplayDXD3D();
-    DestroyDisplayDXD3D(nullptr);
-    EXPECT_EQ(CurrentDisplay, display);
-    DestroyDisplayDXD3D(display);
-    EXPECT_EQ(CurrentDisplay, nullptr);
-}
-
-// One display at a time is the rule; a second one becomes current, and the
-// first going away does not leave the second without CurrentDisplay.
-TEST(DisplayEntry, SecondDisplayBecomesCurrentAndOutlivesTheFirst) {
-    softdx::ResetPlatform();
+    HWND window = softdx::CreateHostWindow(0, 0, 640, 480);
+    const int live = softdx::LiveObjectCount();
     IDisplay* first = CreateDisplayDXD3D();
     IDisplay* second = CreateDisplayDXD3D();
     ASSERT_NE(first, second);
-    EXPECT_EQ(CurrentDisplay, second);
+    DestroyDisplayDXD3D(nullptr);
     DestroyDisplayDXD3D(first);
-    EXPECT_EQ(CurrentDisplay, second);
+    ASSERT_EQ(second->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(second->Clear(0xFF336699), 0);
+    EXPECT_EQ(second->BeginScreen(), 0);
+    EXPECT_EQ(second->EndScreen(), 0);
+    EXPECT_EQ(softdx::CaptureWindow(window).at(10, 10), 0xFF336699u);
+    EXPECT_EQ(second->Close(), 0);
     DestroyDisplayDXD3D(second);
-    EXPECT_EQ(CurrentDisplay, nullptr);
+    EXPECT_EQ(softdx::LiveObjectCount(), live);
 }
 
 // A second display made while the first is open must not make the first one's

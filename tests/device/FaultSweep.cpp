@@ -16,6 +16,7 @@
 
 #include "device/DeviceState.h"
 #include "image/HandleTable.h"
+#include "render/Picture.h"
 
 namespace {
 
@@ -132,7 +133,9 @@ constexpr PhasePicture kMade[] = {
     {"CreateBlankPicture", IMAGE_ARGB8888, 40, 16, 100, 10},
 };
 constexpr PhasePicture kUpdated{"UpdatePicture", IMAGE_ARGB8888, 600, 16, 10, 140};
-constexpr int32_t kTileSide = int32_t(kMaxTextureSide);
+// The pixels one tile of a picture wider than a texture draws: two fewer than
+// the texture holds, which keeps a pixel of each neighbour.
+constexpr int32_t kTileStep = int32_t(kMaxTextureSide) - 2;
 
 // New glyphs in both cached sizes: GBK characters and letters.
 constexpr const char kTextFirst[] = "\xD6\xD0\xCE\xC4";
@@ -156,7 +159,8 @@ struct Holdings {
 Holdings Held() {
     return {softdx::LiveObjectCount(),
             TableCount(TextureTable.SlotCount(), [](size_t i) { return TextureTable.SlotAt(i).object != nullptr; }),
-            TableCount(PictureTable.SlotCount(), [](size_t i) { return PictureTable.SlotAt(i).object != nullptr; })};
+            TableCount(RenderRecord.pictures.SlotCount(),
+                       [](size_t i) { return RenderRecord.pictures.SlotAt(i).object != nullptr; })};
 }
 
 // A rectangle of the frame that may show the frame of a run without the phase
@@ -306,9 +310,9 @@ protected:
         for (size_t i = 0; i < std::size(kMade); ++i)
             if (made[i] == 0) allowed.push_back({kMade[i].x, kMade[i].y, kMade[i].width, kMade[i].height});
         if (faultSlot == kUpdated.slot)
-            for (int32_t left = 0; left < kUpdated.width; left += kTileSide)
+            for (int32_t left = 0; left < kUpdated.width; left += kTileStep)
                 allowed.push_back(
-                    {kUpdated.x + left, kUpdated.y, std::min(kTileSide, kUpdated.width - left), kUpdated.height});
+                    {kUpdated.x + left, kUpdated.y, std::min(kTileStep, kUpdated.width - left), kUpdated.height});
         return allowed;
     }
 
@@ -419,7 +423,8 @@ TEST_P(FaultSweep, EachRefusedCallIsPassedOnAndLeavesNoLastingDamage) {
         for (const auto& [slot, kept] : keptByFailure) EXPECT_FALSE(kept) << slot << " failed and kept objects";
         if (GetParam().phase == Phase::Restore && FAILED(results["BeginScreen"]) &&
             fault.call.method != "IDirect3DDevice3::BeginScene") {
-            EXPECT_FALSE(Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device || Dx.viewport)
+            EXPECT_FALSE(DeviceRecord.dx.primary || DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D ||
+                         DeviceRecord.dx.device || DeviceRecord.dx.viewport)
                 << "a failed restore leaves a half-built device";
         }
         if (glyphs && fault.call.object == "texture") {

@@ -104,6 +104,24 @@ TEST_F(DeviceTest, ClientAreaLargerThanTheScreenShowsTheFrameStretchedOverIt) {
     SaveOnFailure(after, "large-client");
 }
 
+// A client area smaller than the screen shows the frame's top-left part 1:1.
+TEST_F(DeviceTest, ClientAreaSmallerThanTheScreenShowsTheFramesTopLeftPart) {
+    Boot({}, nullptr, 320, 240);
+    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+    EXPECT_EQ(display->Clear(0xFF0000FF), 0);
+    ASSERT_EQ(display->BeginScreen(), 0);
+    display->FillRect(0, 0, 160, 120, 0xFFFF0000);      // the window's top-left quarter
+    display->FillRect(320, 240, 320, 240, 0xFF00FF00);  // past the window: not shown
+    EXPECT_EQ(display->EndScreen(), 0);
+    const softdx::Frame shown = softdx::CaptureWindow(window);
+    ASSERT_EQ(shown.width, 320);
+    int wrong = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) wrong += shown.at(x, y) != (x < 160 && y < 120 ? 0xFFFF0000 : 0xFF0000FF);
+    EXPECT_EQ(wrong, 0);
+    SaveOnFailure(shown, "small-client");
+}
+
 TEST_F(DeviceTest, RefusedFlipStillEndsTheScreenWithZero) {
     ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
     display->BeginScreen();
@@ -120,7 +138,7 @@ TEST_F(DeviceTest, FrameAfterALostPrimaryIsShown) {
         Frame(display, 0xFF404040);
         softdx::LoseSurfaces();
         EXPECT_EQ(display->BeginScreen(), 0);
-        EXPECT_NE(Dx.device, nullptr);
+        EXPECT_NE(DeviceRecord.dx.device, nullptr);
         EXPECT_EQ(display->Clear(0xFFE01010), 0);
         EXPECT_EQ(display->EndScreen(), 0);
         softdx::Frame screen = softdx::CaptureScreen();
@@ -145,7 +163,7 @@ TEST_F(DeviceTest, RefusedRestoreIsTriedAgainAtEachBeginScreen) {
     for (int frame = 0; frame < 3; ++frame) {
         softdx::FailCall("IDirectDraw4::CreateSurface", DDERR_NOEXCLUSIVEMODE);
         EXPECT_EQ(display->BeginScreen(), E_FAIL);
-        EXPECT_EQ(Dx.device, nullptr);
+        EXPECT_EQ(DeviceRecord.dx.device, nullptr);
         EXPECT_EQ(display->EndScreen(), E_FAIL);
     }
     EXPECT_EQ(display->BeginScreen(), 0);

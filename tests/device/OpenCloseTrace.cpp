@@ -3,7 +3,6 @@
 #include "DeviceFixture.h"
 
 #include "device/DeviceState.h"
-#include "device/DrawState.h"
 
 namespace {
 
@@ -86,52 +85,81 @@ void ExpectWindowedSurfaces(int width, int height, int firstCreate) {
     ExpectArgs(Call("IDirectDrawClipper::SetHWnd"), {{"flags", 0}});
 }
 
-TEST_F(DeviceTest, WindowedOpenMakesTheCallsInOrderWithTheirValues) {
-    StartTrace();
-    ASSERT_EQ(display->OpenWindowed(window, 1), 0);
-
-    const auto expected =
-        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-              kWindowedSurfaceStep,
-              kDeviceStep,
-              kViewportStep,
-              {"IDirect3DDevice3::EnumTextureFormats"},
-              kRenderStateStep});
-    EXPECT_EQ(FirstMethods(expected.size()), expected);
-    ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x808}});
-    ExpectWindowedSurfaces(800, 600, 1);
-    ExpectDeviceViewportAndStates(800, 600);
-    EXPECT_EQ(display->IsWindowed(), 1);
-    EXPECT_EQ(display->GetScreenWidth(), 800);
-    EXPECT_EQ(display->GetScreenHeight(), 600);
+// Both opens, call by call: the DirectDraw object at its cooperative level, the
+// surfaces of the kind, then the device, viewport, formats and render states.
+TEST_F(DeviceTest, OpenMakesTheCallsInOrderWithTheirValues) {
+    struct Case {
+        const char* name;
+        bool windowed;
+        int32_t mode;
+        int width, height;
+        DWORD level;
+    };
+    const Case cases[] = {
+        {"windowed, mode 1", true, 1, 800, 600, 0x808},
+        {"full screen, mode 0", false, 0, 640, 480, 0x811},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot();
+        StartTrace();
+        ASSERT_EQ(c.windowed ? display->OpenWindowed(window, c.mode) : display->OpenFullScreen(window, c.mode), 0);
+        const auto expected =
+            Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
+                  c.windowed ? kWindowedSurfaceStep : kFullScreenSurfaceStep,
+                  kDeviceStep,
+                  kViewportStep,
+                  {"IDirect3DDevice3::EnumTextureFormats"},
+                  kRenderStateStep});
+        EXPECT_EQ(FirstMethods(expected.size()), expected);
+        ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", double(c.level)}});
+        if (c.windowed) {
+            ExpectWindowedSurfaces(c.width, c.height, 1);
+        } else {
+            ExpectArgs(
+                Call("IDirectDraw4::CreateSurface"),
+                {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x2218}});
+            ExpectArgs(Call("IDirectDrawSurface4::GetAttachedSurface"), {{"dwCaps", DDSCAPS_BACKBUFFER}});
+        }
+        ExpectDeviceViewportAndStates(c.width, c.height);
+        EXPECT_EQ(display->IsWindowed(), c.windowed ? 1 : 0);
+        EXPECT_EQ(display->GetScreenWidth(), c.width);
+        EXPECT_EQ(display->GetScreenHeight(), c.height);
+    }
 }
 
-TEST_F(DeviceTest, FullScreenOpenMakesTheCallsInOrderWithTheirValues) {
-    StartTrace();
-    ASSERT_EQ(display->OpenFullScreen(window, 0), 0);
-
-    const auto expected =
-        Join({{"DirectDrawCreate", "IDirectDraw::QueryInterface", "IDirectDraw4::SetCooperativeLevel"},
-              kFullScreenSurfaceStep,
-              kDeviceStep,
-              kViewportStep,
-              {"IDirect3DDevice3::EnumTextureFormats"},
-              kRenderStateStep});
-    EXPECT_EQ(FirstMethods(expected.size()), expected);
-    ExpectArgs(Call("IDirectDraw4::SetCooperativeLevel"), {{"flags", 0x811}});
-    ExpectArgs(Call("IDirectDraw4::CreateSurface"),
-               {{"dwSize", kDescSize}, {"dwFlags", 0x21}, {"dwBackBufferCount", 1}, {"ddsCaps.dwCaps", 0x2218}});
-    ExpectArgs(Call("IDirectDrawSurface4::GetAttachedSurface"), {{"dwCaps", DDSCAPS_BACKBUFFER}});
-    ExpectDeviceViewportAndStates(640, 480);
-    EXPECT_EQ(display->IsWindowed(), 0);
-}
-
-TEST_F(DeviceTest, OpenMarksTheDrawStateStale) {
-    CurrentTexture = reinterpret_cast<IDirect3DTexture2*>(&CurrentTexture);  // never dereferenced
-    BlendStateCache.valid = true;
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    EXPECT_EQ(CurrentTexture, nullptr);
-    EXPECT_FALSE(BlendStateCache.valid);
+// A new device holds none of the old one's states: the first picture drawn on it
+// binds its texture and sets blending and colour again, though the module had
+// told the old device the same (a picture drawn in the same mode and colour).
+TEST_F(DeviceTest, ANewDeviceIsToldTheDrawStateAgain) {
+    for (const char* renewal : {"open again", "restore"}) {
+        SCOPED_TRACE(renewal);
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        int32_t picture = SolidPicture(display, 8, 8, 0xFF00FF00);
+        auto drawn = [&] {
+            StartTrace();
+            EXPECT_EQ(display->BeginScreen(), 0);
+            display->DrawPicture(0, 0, picture, DRAW_ADDITIVE, 0x80FFFFFF);
+            display->EndScreen();
+            return std::vector<int>{Count("IDirect3DDevice3::SetTexture"), Count("IDirect3DDevice3::SetRenderState"),
+                                    Count("IDirect3DDevice3::SetTextureStageState")};
+        };
+        drawn();
+        EXPECT_EQ(drawn(), (std::vector<int>{0, 0, 0})) << "the same draw again changes nothing";
+        if (std::string(renewal) == "restore") {
+            softdx::LoseSurfaces();
+        } else {
+            ASSERT_EQ(display->Close(), 0);
+            ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+            picture = SolidPicture(display, 8, 8, 0xFF00FF00);
+        }
+        const std::vector<int> calls = drawn();
+        const int restoreStates = std::string(renewal) == "restore" ? 5 : 0;  // the restore's own render states
+        EXPECT_EQ(calls[0], 1);
+        EXPECT_EQ(calls[1] - restoreStates, 3);  // texture factor, source and destination blend
+        EXPECT_EQ(calls[2], 6);                  // colour and alpha arguments and operations
+        ASSERT_EQ(display->Close(), 0);
+    }
 }
 
 TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
@@ -157,21 +185,22 @@ TEST_F(DeviceTest, CloseReleasesInTheFixedOrderAndClearsEveryInterface) {
                                       "IDirectDraw::Release@ddraw"}));
         EXPECT_EQ(Call("IDirect3DDevice3::Release").result, 0);
         EXPECT_EQ(Call("IDirectDraw::Release").result, 0);
-        EXPECT_FALSE(Dx.directDraw || Dx.directDraw4 || Dx.primary || Dx.backBuffer || Dx.direct3D || Dx.device ||
-                     Dx.viewport);
+        EXPECT_FALSE(DeviceRecord.dx.directDraw || DeviceRecord.dx.directDraw4 || DeviceRecord.dx.primary ||
+                     DeviceRecord.dx.backBuffer || DeviceRecord.dx.direct3D || DeviceRecord.dx.device ||
+                     DeviceRecord.dx.viewport);
         EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
     }
 }
 
 TEST_F(DeviceTest, CloseKeepsTheWindowedFlagScreenSizeAndLimits) {
     ASSERT_EQ(display->OpenWindowed(window, 1), 0);
-    TextureLimits limits = TextureSizeLimits;
+    TextureLimits limits = DeviceRecord.textureLimits;
     ASSERT_EQ(display->Close(), 0);
     EXPECT_EQ(display->IsWindowed(), 1);
     EXPECT_EQ(display->GetScreenWidth(), 800);
     EXPECT_EQ(display->GetScreenHeight(), 600);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, limits.maxWidth);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, limits.maxWidth);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
 }
 
 // A lost primary is noticed at BeginScreen; the restore rebuilds everything above
@@ -181,8 +210,6 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         SCOPED_TRACE(windowed ? "windowed" : "full screen");
         ASSERT_EQ(windowed ? display->OpenWindowed(window, 0) : display->OpenFullScreen(window, 0), 0);
         softdx::LoseSurfaces();
-        CurrentTexture = reinterpret_cast<IDirect3DTexture2*>(&CurrentTexture);  // never dereferenced
-        BlendStateCache.valid = true;
         StartTrace();
         EXPECT_EQ(display->BeginScreen(), 0);
 
@@ -205,8 +232,6 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
         ExpectDeviceViewportAndStates(640, 480);
         // Neither the DirectDraw object nor the cooperative level is made again.
         EXPECT_EQ(Count("DirectDrawCreate") + Count("IDirectDraw4::SetCooperativeLevel"), 0);
-        EXPECT_EQ(CurrentTexture, nullptr);
-        EXPECT_FALSE(BlendStateCache.valid);
 
         display->EndScreen();
         ASSERT_EQ(display->Close(), 0);
@@ -218,7 +243,7 @@ TEST_F(DeviceTest, RestoreRepeatsTheSurfaceDeviceViewportAndRenderStateSteps) {
 // found at open without asking for them again.
 TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_EQ(TextureSizeLimits.maxWidth, 512u);
+    ASSERT_EQ(DeviceRecord.textureLimits.maxWidth, 512u);
     softdx::Adapter adapter = softdx::CurrentAdapter();
     adapter.maxTextureWidth = 128;
     adapter.maxTextureHeight = 64;
@@ -226,11 +251,11 @@ TEST_F(DeviceTest, RestoreReadsTheLimitsAgainAndKeepsTheFormats) {
     softdx::SetAdapter(adapter);
     softdx::LoseSurfaces();
     ASSERT_EQ(display->BeginScreen(), 0);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, 128u);
-    EXPECT_EQ(TextureSizeLimits.maxHeight, 64u);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat4444].found);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat1555].found);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, 128u);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxHeight, 64u);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat4444].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat1555].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
     EXPECT_EQ(display->EndScreen(), 0);
 }
 

@@ -4,6 +4,8 @@
 // holds the device. Every case ends with nothing left alive in softdx.
 #include "DeviceFixture.h"
 
+#include <functional>
+
 #include <algorithm>
 
 #include "device/DeviceState.h"
@@ -92,7 +94,7 @@ TEST_F(DeviceTest, RefusedHardwareDeviceGivesTheMmxDevice) {
     EXPECT_EQ(Call("IDirect3D3::CreateDevice", 2).result, 0);
     EXPECT_EQ(Call("IDirect3D3::CreateDevice", 1).arg("hal"), 1);
     EXPECT_EQ(Call("IDirect3D3::CreateDevice", 2).arg("mmx"), 1);
-    EXPECT_NE(Dx.device, nullptr);
+    EXPECT_NE(DeviceRecord.dx.device, nullptr);
 }
 
 TEST_F(DeviceTest, RefusedVideoMemoryBackBufferIsMadeAgainWithoutIt) {
@@ -113,10 +115,10 @@ TEST_F(DeviceTest, EightBitDisplayIsRefusedAfterTheSurfacesAndDirect3DExist) {
     Boot({1024, 768, 8});
     StartTrace();
     EXPECT_EQ(display->OpenWindowed(window, 0), DDERR_INVALIDMODE);
-    EXPECT_NE(Dx.primary, nullptr);
-    EXPECT_NE(Dx.backBuffer, nullptr);
-    EXPECT_NE(Dx.direct3D, nullptr);
-    EXPECT_EQ(Dx.device, nullptr);
+    EXPECT_NE(DeviceRecord.dx.primary, nullptr);
+    EXPECT_NE(DeviceRecord.dx.backBuffer, nullptr);
+    EXPECT_NE(DeviceRecord.dx.direct3D, nullptr);
+    EXPECT_EQ(DeviceRecord.dx.device, nullptr);
     EXPECT_EQ(Methods().back(), "IDirectDraw4::GetDisplayMode");
     EXPECT_EQ(display->Close(), 0);
     EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
@@ -137,10 +139,10 @@ TEST_P(TextureLimitCut, MaximaAboveFiveHundredTwelveAreCut) {
     adapter.maxTextureHeight = limits.maxHeight;
     Boot({}, &adapter);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    EXPECT_EQ(TextureSizeLimits.minWidth, limits.minSide);
-    EXPECT_EQ(TextureSizeLimits.minHeight, limits.minSide);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, limits.expectedMaxWidth);
-    EXPECT_EQ(TextureSizeLimits.maxHeight, limits.expectedMaxHeight);
+    EXPECT_EQ(DeviceRecord.textureLimits.minWidth, limits.minSide);
+    EXPECT_EQ(DeviceRecord.textureLimits.minHeight, limits.minSide);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, limits.expectedMaxWidth);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxHeight, limits.expectedMaxHeight);
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, TextureLimitCut,
@@ -163,10 +165,10 @@ TEST_F(DeviceTest, SoftwareDeviceTakesTheLimitsOfTheSoftwareDescriptionAndDrawsP
     StartTrace();
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
     ExpectArgs(Call("IDirect3DDevice3::GetCaps"), {{"hal.dwSize", 252}, {"hel.dwSize", 252}});
-    EXPECT_EQ(TextureSizeLimits.minWidth, 1u);
-    EXPECT_EQ(TextureSizeLimits.minHeight, 1u);
-    EXPECT_EQ(TextureSizeLimits.maxWidth, kMaxTextureSide);
-    EXPECT_EQ(TextureSizeLimits.maxHeight, kMaxTextureSide);
+    EXPECT_EQ(DeviceRecord.textureLimits.minWidth, 1u);
+    EXPECT_EQ(DeviceRecord.textureLimits.minHeight, 1u);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxWidth, kMaxTextureSide);
+    EXPECT_EQ(DeviceRecord.textureLimits.maxHeight, kMaxTextureSide);
 
     const int32_t picture = SolidPicture(display, 8, 8, 0xFF10E020);
     ASSERT_NE(picture, 0);
@@ -203,46 +205,51 @@ TEST_F(DeviceTest, TextureFormatsAreSelectedByAlphaMaskAndALaterMatchWins) {
     };
     Boot({}, &adapter);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_TRUE(TextureFormatTable[kTextureFormat4444].found);
-    EXPECT_EQ(TextureFormatTable[kTextureFormat4444].format.dwRBitMask, 0x0F01u);
-    EXPECT_EQ(TextureFormatTable[kTextureFormat4444].format.dwSize, sizeof(DDPIXELFORMAT));
-    ASSERT_TRUE(TextureFormatTable[kTextureFormat1555].found);
-    EXPECT_EQ(TextureFormatTable[kTextureFormat1555].format.dwRBitMask, 0x7C00u);
-    EXPECT_FALSE(TextureFormatTable[kTextureFormat8888].found);
+    ASSERT_TRUE(DeviceRecord.textureFormats[kTextureFormat4444].found);
+    EXPECT_EQ(DeviceRecord.textureFormats[kTextureFormat4444].format.dwRBitMask, 0x0F01u);
+    EXPECT_EQ(DeviceRecord.textureFormats[kTextureFormat4444].format.dwSize, sizeof(DDPIXELFORMAT));
+    ASSERT_TRUE(DeviceRecord.textureFormats[kTextureFormat1555].found);
+    EXPECT_EQ(DeviceRecord.textureFormats[kTextureFormat1555].format.dwRBitMask, 0x7C00u);
+    EXPECT_FALSE(DeviceRecord.textureFormats[kTextureFormat8888].found);
 }
 
 TEST_F(DeviceTest, FormatsFoundByAnEarlierOpenStayFound) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    ASSERT_TRUE(TextureFormatTable[kTextureFormat8888].found);
+    ASSERT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
     softdx::Adapter adapter = softdx::DefaultAdapter();
     adapter.textureFormats = {Format(16, 0x8000, 0x7C00)};
     Boot({}, &adapter);
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat8888].found);
-    EXPECT_TRUE(TextureFormatTable[kTextureFormat4444].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat8888].found);
+    EXPECT_TRUE(DeviceRecord.textureFormats[kTextureFormat4444].found);
 }
 
 // Something outside the module still holding the device or the DirectDraw
-// object makes Close report E_FAIL.
-TEST_F(DeviceTest, CloseReportsAStillReferencedDevice) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    IDirect3DDevice3* device = Dx.device;
-    device->AddRef();
-    EXPECT_EQ(display->Close(), E_FAIL);
-    EXPECT_EQ(Dx.device, nullptr);
-    EXPECT_NE(Dx.directDraw, nullptr) << "the DirectDraw object is kept when the device is still held";
-    device->Release();
-    EXPECT_EQ(display->Close(), 0);
-    EXPECT_EQ(Dx.directDraw, nullptr);
-}
-
-TEST_F(DeviceTest, CloseReportsAStillReferencedDirectDrawObject) {
-    ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    IDirectDraw* directDraw = Dx.directDraw;
-    directDraw->AddRef();
-    EXPECT_EQ(display->Close(), E_FAIL);
-    EXPECT_EQ(Dx.directDraw, nullptr);
-    directDraw->Release();
+// object makes Close report E_FAIL; what the module held is released all the
+// same, and a held device keeps the DirectDraw object for a later Close.
+TEST_F(DeviceTest, CloseReportsAStillReferencedDeviceOrDirectDrawObject) {
+    struct Case {
+        const char* name;
+        std::function<IUnknown*()> held;
+        bool directDrawKept;
+    };
+    const Case cases[] = {
+        {"the device", [] { return static_cast<IUnknown*>(DeviceRecord.dx.device); }, true},
+        {"the DirectDraw object", [] { return static_cast<IUnknown*>(DeviceRecord.dx.directDraw); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(display->OpenWindowed(window, 0), 0);
+        IUnknown* held = c.held();
+        held->AddRef();
+        EXPECT_EQ(display->Close(), E_FAIL);
+        EXPECT_EQ(DeviceRecord.dx.device, nullptr);
+        EXPECT_EQ(DeviceRecord.dx.directDraw != nullptr, c.directDrawKept);
+        held->Release();
+        EXPECT_EQ(display->Close(), 0);
+        EXPECT_EQ(DeviceRecord.dx.directDraw, nullptr);
+        EXPECT_EQ(softdx::LiveObjectCount(), liveAtStart);
+    }
 }
 
 // Opening over an open or partly open display closes it first, so nothing it
@@ -267,13 +274,13 @@ TEST_F(DeviceTest, OpeningAnOpenDisplayClosesItFirst) {
 TEST_F(DeviceTest, OpeningAPartlyOpenDisplayClosesItFirst) {
     softdx::FailCall("IDirect3D3::CreateViewport", kRefused);
     ASSERT_EQ(display->OpenWindowed(window, 0), kRefused);
-    ASSERT_NE(Dx.device, nullptr);
+    ASSERT_NE(DeviceRecord.dx.device, nullptr);
     EXPECT_EQ(display->OpenWindowed(window, 0), 0);
 }
 
 TEST_F(DeviceTest, OpeningOverADisplayThatCannotBeClosedOpensNothing) {
     ASSERT_EQ(display->OpenWindowed(window, 0), 0);
-    IDirect3DDevice3* device = Dx.device;
+    IDirect3DDevice3* device = DeviceRecord.dx.device;
     device->AddRef();
     StartTrace();
     EXPECT_EQ(display->OpenWindowed(window, 0), E_FAIL);

@@ -1,7 +1,10 @@
-// PNG files in and out of Images: round trips in the three formats, the conversion
-// into the 16-bit formats, straight alpha, refused files, and mirroring.
+// PNG files in and out of Images: the table of round trips, conversions and refusals that every build of
+// the library is held to (ImageFileTable, also run by the Windows gate), samples taken as stored whatever
+// the file's colour tags and interlace (files written with libpng), and mirroring. The same tests run
+// against the libpng build and the stb build.
 #include <d3ddisplay/ImageFile.h>
 #include <gtest/gtest.h>
+
 #include <png.h>
 
 #include <csetjmp>
@@ -11,142 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "hostkit/ImageFileTable.h"
+
 namespace {
 
+std::string Folder(const std::string& name) {
+    const char* root = std::getenv("D3D_TEST_OUT");
+    const std::string folder = std::string(root ? root : "/tmp") + "/" + name;
+    const std::string mkdir = "mkdir -p '" + folder + "'";
+    return std::system(mkdir.c_str()) == 0 ? folder : "/tmp";
+}
+
 std::string TempPath(const std::string& name) {
-    const char* dir = std::getenv("D3D_TEST_OUT");
-    std::string base = dir ? dir : "/tmp";
-    std::string mkdir = "mkdir -p '" + base + "'";
-    if (std::system(mkdir.c_str()) != 0) return "/tmp/" + name;
-    return base + "/" + name;
+    return Folder(IMAGEFILE_TABLE_FOLDER) + "/" + name;
 }
 
-// Writes a PNG of the given libpng format straight from bytes.
-void WritePng(const std::string& path, uint32_t width, uint32_t height, uint32_t format, const void* bytes) {
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = width;
-    png.height = height;
-    png.format = format;
-    ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, bytes, 0, nullptr)) << png.message;
-}
-
-std::vector<uint8_t> Pixels(const Image* image) {
-    return {image->pixels(), image->pixels() + size_t(image->pitch) * size_t(image->height)};
-}
-
-struct FormatCase {
-    ImageFormat format;
-    int bytes;
-    const char* name;
-};
-
-TEST(ImageFileTest, SavedAndLoadedInItsOwnFormatEveryPixelComesBackBitForBit) {
-    for (FormatCase c : {FormatCase{IMAGE_ARGB1555, 2, "1555"}, FormatCase{IMAGE_ARGB4444, 2, "4444"},
-                         FormatCase{IMAGE_ARGB8888, 4, "8888"}}) {
-        SCOPED_TRACE(c.name);
-        // 256 x 256 pixels: every 16-bit word once, and a spread of 32-bit words with all alphas.
-        Image* image = CreateImage(256, 256, c.format);
-        ASSERT_NE(image, nullptr);
-        for (uint32_t i = 0; i < 65536; ++i) {
-            if (c.bytes == 2) reinterpret_cast<uint16_t*>(image->pixels())[i] = uint16_t(i);
-            else reinterpret_cast<uint32_t*>(image->pixels())[i] = (i & 0xFF) << 24 | (i * 2654435761u) >> 8;
-        }
-        const std::string path = TempPath(std::string("roundtrip-") + c.name + ".png");
-        ASSERT_TRUE(SaveImagePng(image, path.c_str())) << ImageFileError();
-        Image* loaded = LoadImagePng(path.c_str(), c.format);
-        ASSERT_NE(loaded, nullptr) << ImageFileError();
-        EXPECT_STREQ(ImageFileError(), "");
-        EXPECT_EQ(loaded->width, 256);
-        EXPECT_EQ(loaded->height, 256);
-        EXPECT_EQ(loaded->format, c.format);
-        EXPECT_EQ(loaded->pitch, 256 * c.bytes);
-        EXPECT_EQ(Pixels(loaded), Pixels(image));  // colour under alpha 0 included
-        DestroyImage(&loaded);
-        DestroyImage(&image);
-    }
-}
-
-TEST(ImageFileTest, LoadingRoundsEachChannelToTheNearestValueOfTheFormatAndKeepsAlphaStraight) {
-    // BGRA bytes: a half-transparent orange, opaque white, a faint blue, alpha just below and at 128.
-    const uint8_t bgra[] = {50, 100, 200, 128, 255, 255, 255, 255, 255, 0, 0, 8, 0, 0, 0, 127, 0, 0, 0, 128};
-    const std::string path = TempPath("convert.png");
-    WritePng(path, 5, 1, PNG_FORMAT_BGRA, bgra);
-
-    Image* argb8888 = LoadImagePng(path.c_str(), IMAGE_ARGB8888);
-    ASSERT_NE(argb8888, nullptr) << ImageFileError();
-    const auto* w32 = reinterpret_cast<const uint32_t*>(argb8888->pixels());
-    EXPECT_EQ(w32[0], 0x80C86432u);  // straight: not multiplied by the alpha
-    EXPECT_EQ(w32[1], 0xFFFFFFFFu);
-    EXPECT_EQ(w32[2], 0x080000FFu);
-
-    Image* argb4444 = LoadImagePng(path.c_str(), IMAGE_ARGB4444);
-    ASSERT_NE(argb4444, nullptr);
-    const auto* w4 = reinterpret_cast<const uint16_t*>(argb4444->pixels());
-    EXPECT_EQ(w4[0], 0x8C63);  // 128 -> 8, 200 -> 12, 100 -> 6, 50 -> 3
-    EXPECT_EQ(w4[1], 0xFFFF);
-    EXPECT_EQ(w4[2], 0x000F);  // alpha 8 -> 0
-
-    Image* argb1555 = LoadImagePng(path.c_str(), IMAGE_ARGB1555);
-    ASSERT_NE(argb1555, nullptr);
-    const auto* w5 = reinterpret_cast<const uint16_t*>(argb1555->pixels());
-    EXPECT_EQ(w5[0], 0x8000 | 24 << 10 | 12 << 5 | 6);  // 200 -> 24, 100 -> 12, 50 -> 6
-    EXPECT_EQ(w5[1], 0xFFFF);
-    EXPECT_EQ(w5[3], 0x0000);  // alpha 127: transparent
-    EXPECT_EQ(w5[4], 0x8000);  // alpha 128: opaque
-    DestroyImage(&argb8888);
-    DestroyImage(&argb4444);
-    DestroyImage(&argb1555);
-}
-
-TEST(ImageFileTest, GreyAndPalettePngsLoadAsColour) {
-    const uint8_t greyAlpha[] = {0x40, 0xFF, 0xC0, 0x80};
-    const std::string path = TempPath("grey.png");
-    WritePng(path, 2, 1, PNG_FORMAT_GA, greyAlpha);
-    Image* image = LoadImagePng(path.c_str(), IMAGE_ARGB8888);
-    ASSERT_NE(image, nullptr) << ImageFileError();
-    EXPECT_EQ(reinterpret_cast<const uint32_t*>(image->pixels())[0], 0xFF404040u);
-    EXPECT_EQ(reinterpret_cast<const uint32_t*>(image->pixels())[1], 0x80C0C0C0u);
-    DestroyImage(&image);
-}
-
-TEST(ImageFileTest, RefusedFilesAndImagesSayWhy) {
-    struct Case {
-        std::string path;
-        ImageFormat format;
-        const char* words;
-    };
-    const std::string notPng = TempPath("not-a.png");
-    std::FILE* f = std::fopen(notPng.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("GIF89a, not a PNG at all", f);
-    std::fclose(f);
-    const std::string huge = TempPath("huge.png");
-    std::vector<uint8_t> row(20000, 0);
-    WritePng(huge, 20000, 1, PNG_FORMAT_GRAY, row.data());
-    const std::string good = TempPath("good.png");
-    const uint8_t one[] = {1, 2, 3, 4};
-    WritePng(good, 1, 1, PNG_FORMAT_BGRA, one);
-
-    for (const Case& c :
-         {Case{TempPath("missing.png"), IMAGE_ARGB8888, "No such file"},
-          Case{notPng, IMAGE_ARGB8888, "not a readable PNG"}, Case{huge, IMAGE_ARGB8888, "larger than 16384"},
-          Case{good, ImageFormat(7), "unknown image format 7"}}) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(LoadImagePng(c.path.c_str(), c.format), nullptr);
-        EXPECT_NE(std::string(ImageFileError()).find(c.words), std::string::npos) << ImageFileError();
-    }
-
-    Image* odd = CreateImage(2, 2, ImageFormat(7));
-    EXPECT_FALSE(SaveImagePng(odd, TempPath("odd.png").c_str()));
-    EXPECT_NE(std::string(ImageFileError()).find("unknown image format 7"), std::string::npos);
-    Image* image = CreateImage(2, 2, IMAGE_ARGB8888);
-    EXPECT_FALSE(SaveImagePng(image, "/nonexistent-dir/x.png"));
-    EXPECT_NE(std::string(ImageFileError()).find("/nonexistent-dir/x.png"), std::string::npos);
-    EXPECT_FALSE(SaveImagePng(nullptr, TempPath("null.png").c_str()));
-    DestroyImage(&odd);
-    DestroyImage(&image);
+TEST(ImageFileTest, EveryRowOfTheTablePasses) {
+    const std::vector<ImageFileRow> rows = RunImageFileTable(Folder(IMAGEFILE_TABLE_FOLDER));
+    ASSERT_FALSE(rows.empty());
+    for (const ImageFileRow& row : rows) EXPECT_TRUE(row.passed) << row.name << ": " << row.detail;
 }
 
 // The chunk that tags a file's colour space; the loader must ignore each of them.

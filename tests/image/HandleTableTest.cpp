@@ -91,12 +91,4 @@ TEST(HandleTable, AnyOrderOfAddsAndRemovesKeepsTheLowestFreeRule) {
     EXPECT_EQ(table.SlotCount(), used.size());
 }
 
-TEST(HandleTable, TheModuleTablesAreIndependent) {
-    // Both start with one reserved slot at load; their handles name different objects.
-    EXPECT_EQ(TextureTable.SlotCount(), 1u);
-    EXPECT_EQ(PictureTable.SlotCount(), 1u);
-    EXPECT_EQ(TextureTable.Find(1), nullptr);
-    EXPECT_EQ(PictureTable.Find(1), nullptr);
-}
-
 }  // namespace

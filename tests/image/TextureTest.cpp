@@ -69,24 +69,14 @@ TEST_F(TextureTest, SizesAndFormatsOnTheDefaultDevice) {
         ASSERT_EQ(texture != nullptr, c.made);
         if (!texture) continue;
         EXPECT_TRUE(texture->created);
-        EXPECT_NE(texture->surface, nullptr);
-        EXPECT_NE(texture->d3dTexture, nullptr);
+        EXPECT_NE(texture->dx.surface, nullptr);
+        EXPECT_NE(texture->dx.texture, nullptr);
         EXPECT_EQ(texture->width, uint32_t(c.width));
         EXPECT_EQ(texture->surfaceWidth, c.surfaceWidth);
         EXPECT_EQ(texture->surfaceHeight, c.surfaceHeight);
         EXPECT_EQ(texture->format, c.used);
         EXPECT_EQ(texture->texelBytes, c.texelBytes);
-        EXPECT_EQ(texture->offsetX, 0.0f);
-        const float uMax = float(c.width) / float(c.surfaceWidth), vMax = float(c.height) / float(c.surfaceHeight);
-        const TexCoord expected[4] = {{0, vMax}, {0, 0}, {uMax, vMax}, {uMax, 0}};
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(texture->texCoords[i].u, expected[i].u) << "corner " << i;
-            EXPECT_EQ(texture->texCoords[i].v, expected[i].v) << "corner " << i;
-        }
     }
-    Texture* wide = Make(300, 200, IMAGE_ARGB8888);
-    EXPECT_EQ(wide->texCoords[2].u, 0.5859375f);
-    EXPECT_EQ(wide->texCoords[2].v, 0.78125f);
 }
 
 // Adapters lacking formats: which layout each request ends in, or refusal.
@@ -167,8 +157,8 @@ TEST_F(TextureTest, ReleaseTwiceDoesNothingTheSecondTime) {
     ReleaseTexture(*texture);
     EXPECT_EQ(softdx::LiveObjectCount(), live);
     EXPECT_FALSE(texture->created);
-    EXPECT_EQ(texture->surface, nullptr);
-    EXPECT_EQ(texture->d3dTexture, nullptr);
+    EXPECT_EQ(texture->dx.surface, nullptr);
+    EXPECT_EQ(texture->dx.texture, nullptr);
     ReleaseTexture(*texture);
     EXPECT_EQ(softdx::LiveObjectCount(), live);
     EXPECT_FALSE(UploadTexture(*texture, 0, 0, 1, 1, *MakeImage32(1, 1, Distinct), 0, 0));
@@ -177,7 +167,7 @@ TEST_F(TextureTest, ReleaseTwiceDoesNothingTheSecondTime) {
 // Uploads, read back from the surface in 0xAARRGGBB.
 class UploadTest : public TextureTest {
 protected:
-    softdx::Frame Surface(const Texture& texture) { return softdx::CaptureSurface(texture.surface); }
+    softdx::Frame Surface(const Texture& texture) { return softdx::CaptureSurface(texture.dx.surface); }
     // Fills every texel of the surface with one 32-bit colour.
     void Fill(Texture& texture, uint32_t colour) {
         ImagePtr image =
@@ -308,19 +298,6 @@ TEST_F(UploadTest, SixteenBitImagesAreWidenedAfterAFallback) {
         EXPECT_EQ(surface.at(0, 0), c.widened);
         EXPECT_EQ(surface.at(2, 1), c.widened);
     }
-}
-
-TEST_F(TextureTest, SetTextureOffsetIgnoresBadHandles) {
-    int32_t handle = 0;
-    Texture* texture = Make(8, 8, IMAGE_ARGB8888, &handle);
-    ASSERT_NE(texture, nullptr);
-    SetTextureOffset(handle, 512.0f, 1024.0f);
-    EXPECT_EQ(texture->offsetX, 512.0f);
-    EXPECT_EQ(texture->offsetY, 1024.0f);
-    SetTextureOffset(0, 1.0f, 1.0f);
-    SetTextureOffset(-1, 1.0f, 1.0f);
-    SetTextureOffset(handle + 100, 1.0f, 1.0f);
-    EXPECT_EQ(texture->offsetX, 512.0f);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 
 #include <unistd.h>
 
+// The package asks its hosts for C++17 and no more (the headers need 17).
+static_assert(__cplusplus == 201703L, "the package's targets raised the host's C++ standard");
+
 namespace {
 
 // Pixels of the rectangle that are not the background.

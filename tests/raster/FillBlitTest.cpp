@@ -2,6 +2,8 @@
 // mapping, and blits within one surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "raster/Canvas.h"
 
 using namespace rastertest;
@@ -30,6 +32,51 @@ TEST(Blit, NearestStretchUsesTheUnclippedMapping) {
     const uint32_t want[10] = {0, 0, 0, 2, 2, 3, 4, 4, 5, 0};  // d - 1 = 0..7 -> src 0 0 1 1 2 3 3 4, clipped below x 3
     for (int x = 0; x < 10; ++x) EXPECT_EQ(dst.at(x, 1) & 0xFFFFFF, want[x]) << x;
     EXPECT_EQ(dst.Mask(), "........../...######./..........");
+}
+
+// Every destination pixel of stretches up and down, clipped or not, reads source
+// pixel (srcLeft + floor((x - dstLeft) * sw / dw), the same for rows); source
+// rectangles past the source's edges leave those pixels alone.
+TEST(Blit, EveryStretchMapsEachPixelByTheRule) {
+    struct Case {
+        r::Rect dst, src, clip;
+    };
+    const Case cases[] = {
+        {{0, 0, 40, 30}, {0, 0, 40, 30}, {0, 0, 40, 30}},    // 1:1
+        {{3, 2, 37, 29}, {1, 1, 18, 10}, {5, 4, 40, 30}},    // magnified, clipped
+        {{0, 0, 13, 7}, {2, 3, 39, 29}, {0, 0, 40, 30}},     // minified
+        {{-5, -4, 33, 21}, {0, 0, 29, 23}, {0, 0, 40, 30}},  // off the target's top left
+        {{1, 1, 39, 29}, {-6, -2, 35, 33}, {0, 0, 40, 30}},  // reaching past the source
+        {{7, 0, 8, 30}, {0, 0, 40, 1}, {0, 0, 40, 30}},      // one column from a whole row
+    };
+    for (Format f : {Format::X8R8G8B8, Format::R5G6B5, Format::P8}) {
+        Canvas src(40, 30, f, 0);
+        auto value = [&](int x, int y) {
+            return f == Format::P8 ? uint32_t(x + 3 * y) : 0xFF000000u | uint32_t(x + 64 * y);
+        };
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) src.set(x, y, value(x, y));
+        const Canvas blank(40, 30, f, 0);
+        for (const Case& k : cases) {
+            Canvas dst = blank;
+            dst.view.bits = dst.memory.data();
+            r::Blit(dst.view, k.dst, src.view, k.src, k.clip);
+            const int dw = k.dst.right - k.dst.left, dh = k.dst.bottom - k.dst.top;
+            const int sw = k.src.right - k.src.left, sh = k.src.bottom - k.src.top;
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 40; ++x) {
+                    const int sx = k.src.left + int(int64_t(x - k.dst.left) * sw / dw);
+                    const int sy = k.src.top + int(int64_t(y - k.dst.top) * sh / dh);
+                    const bool inside =
+                        x >= std::max({k.dst.left, k.clip.left, 0}) && x < std::min({k.dst.right, k.clip.right}) &&
+                        y >= std::max({k.dst.top, k.clip.top, 0}) && y < std::min({k.dst.bottom, k.clip.bottom}) &&
+                        sx >= 0 && sx < 40 && sy >= 0 && sy < 30;
+                    const uint32_t want = inside ? src.at(sx, sy) : blank.at(x, y);
+                    ASSERT_EQ(dst.at(x, y), want)
+                        << "format " << int(f) << " case " << (&k - cases) << " at " << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(Blit, ConvertsBetweenFormats) {

@@ -3,11 +3,13 @@
 // paths and the general path; and a full list flushes itself without losing order.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "raster/CommandList.h"
+#include "raster/Kernels.h"
 #include "raster/RandomScene.h"
 #include "raster/ThreadPool.h"
 
@@ -58,6 +60,80 @@ TEST(TiledDrawing, EveryThreadCountGivesThePixelsOfDrawingAtOnce) {
     }
     r::SetForceGeneral(false);
     r::SetThreadCount(0);
+}
+
+// Every kernel level the CPU runs, forced by SOFTDX_SIMD in a fresh process (a
+// re-run of this test binary, the level being chosen once per process), draws the
+// scene at once and in tiles on 8 threads, fast and general, into 32- and 16-bit
+// targets; every picture must be the scalar level's drawn at once. An unknown
+// level is refused with a note and the CPU's best is used.
+TEST(TiledDrawing, EveryKernelLevelGivesThePixelsOfTheScalarKernels) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* inherited = std::getenv("SOFTDX_SIMD");
+    const std::string saved = inherited ? inherited : "";
+    auto file = [](r::SimdLevel level) { return testing::TempDir() + "softdx-level-" + r::SimdLevelName(level); };
+    auto drawAndSave = [&](r::SimdLevel level) {
+        if (r::ActiveSimdLevel() != level) std::exit(2);
+        const SceneTextures textures(13);
+        r::CommandList list;
+        std::string pictures;
+        for (Format format : {Format::X8R8G8B8, Format::R5G6B5})
+            for (bool general : {false, true}) {
+                r::SetForceGeneral(general);
+                Canvas once = RandomCanvas(4, 250, 170, format), tiled = once;
+                tiled.view.bits = tiled.memory.data();
+                r::SetThreadCount(1);
+                Immediate(4, once, textures, 300);
+                r::SetThreadCount(8);
+                Recorded(4, tiled, textures, 300, list);
+                // The pixels as the target's format reads them (X8R8G8B8's unused byte aside).
+                for (const Canvas* c : {&once, &tiled})
+                    for (int y = 0; y < c->view.height; ++y)
+                        for (int x = 0; x < c->view.width; ++x) {
+                            const uint32_t argb = c->at(x, y);
+                            pictures.append(reinterpret_cast<const char*>(&argb), 4);
+                        }
+            }
+        FILE* f = std::fopen(file(level).c_str(), "wb");
+        const bool written = f && std::fwrite(pictures.data(), 1, pictures.size(), f) == pictures.size();
+        std::exit(f && std::fclose(f) == 0 && written ? 0 : 3);
+    };
+    auto read = [&](r::SimdLevel level) {
+        std::string bytes;
+        if (FILE* f = std::fopen(file(level).c_str(), "rb")) {
+            char buf[65536];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    // (A re-run runs this body up to its own case: nothing but the cases comes first.)
+    for (int i = 0; i <= int(r::CpuSimdLevel()); ++i) {
+        setenv("SOFTDX_SIMD", r::SimdLevelName(r::SimdLevel(i)), 1);
+        EXPECT_EXIT(drawAndSave(r::SimdLevel(i)), ::testing::ExitedWithCode(0), "")
+            << r::SimdLevelName(r::SimdLevel(i));
+    }
+    setenv("SOFTDX_SIMD", "avx3", 1);
+    EXPECT_EXIT(std::exit(r::ActiveSimdLevel() == r::CpuSimdLevel() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "SOFTDX_SIMD=avx3 is not one of scalar, sse2, avx2, avx512");
+    if (inherited) setenv("SOFTDX_SIMD", saved.c_str(), 1);
+    else unsetenv("SOFTDX_SIMD");
+
+    const std::string scalar = read(r::SimdLevel::Scalar);
+    ASSERT_FALSE(scalar.empty());
+    // Eight pictures: two formats, fast and general, at once and in tiles; each
+    // must be the scalar level's first of its format.
+    const size_t size = scalar.size() / 8;
+    for (int i = 0; i <= int(r::CpuSimdLevel()); ++i) {
+        const r::SimdLevel level = r::SimdLevel(i);
+        const std::string pictures = read(level);
+        std::remove(file(level).c_str());
+        ASSERT_EQ(pictures.size(), scalar.size()) << r::SimdLevelName(level);
+        for (size_t p = 0; p < 8; ++p)
+            EXPECT_TRUE(pictures.compare(p * size, size, scalar, p / 4 * 4 * size, size) == 0)
+                << r::SimdLevelName(level) << ": picture " << p << " (format " << p / 4
+                << (p / 2 % 2 ? ", general" : ", fast") << (p % 2 ? ", tiled" : ", at once") << ") differs";
+    }
 }
 
 // Sprites by the thousand overflow the command and vertex bounds: the list draws

@@ -242,8 +242,8 @@ const Row kPictureRows[] = {
      [](Hostile& t) {
          for (const PictureSize& s :
               {PictureSize{0, 10, true}, PictureSize{10, 0, true}, PictureSize{-1, -1, true},
-               PictureSize{INT_MIN, 5, true}, PictureSize{5, INT_MIN, true}, PictureSize{100000, 1, false},
-               PictureSize{1, 100000, false}, PictureSize{100000, 100000, false}, PictureSize{INT_MAX, 1, false},
+               PictureSize{INT_MIN, 5, true}, PictureSize{5, INT_MIN, true}, PictureSize{100000, 1, true},
+               PictureSize{1, 100000, true}, PictureSize{100000, 100000, false}, PictureSize{INT_MAX, 1, false},
                PictureSize{INT_MAX, INT_MAX, false}, PictureSize{16384, 1, true}}) {
              SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
              const int handle = t.d()->CreateBlankPicture(s.width, s.height, IMAGE_ARGB8888);
@@ -254,12 +254,14 @@ const Row kPictureRows[] = {
              t.d()->ReleasePicture(handle);
          }
      }},
-    {"PicturesFrom100000x1And1x100000ImagesAreBeyondTheBounds",
+    {"PicturesFrom100000x1And1x100000ImagesAreMade",
      [](Hostile& t) {
          for (auto [width, height] : {std::pair{100000, 1}, std::pair{1, 100000}}) {
              Image* image = CreateImage(width, height, IMAGE_ARGB8888);
              ASSERT_NE(image, nullptr);
-             EXPECT_EQ(t.d()->CreatePicture(image), 0);
+             const int handle = t.d()->CreatePicture(image);
+             EXPECT_NE(handle, 0);
+             t.d()->ReleasePicture(handle);
              DestroyImage(&image);
          }
          EXPECT_EQ(t.d()->CreatePicture(nullptr), 0);

@@ -2,7 +2,7 @@
 // new open, and GetClipRect writes through the pointers it is given.
 #include "DrawHarness.h"
 
-#include "device/DrawState.h"
+#include "render/DrawState.h"
 
 #include <array>
 
@@ -25,11 +25,11 @@ TEST_F(DrawStateTest, ClipRectangleAndSwitchSurviveCloseAndReopen) {
     display->GetClipRect(&x, &y, &w, &h);
     EXPECT_EQ((std::array<int32_t, 4>{x, y, w, h}), (std::array<int32_t, 4>{10, 20, 300, 200}));
     EXPECT_TRUE(display->IsClipEnabled());
-    EXPECT_EQ(DrawState.pivotX, 1.5f);
-    EXPECT_EQ(DrawState.pivotY, 2.5f);
-    EXPECT_EQ(DrawState.scaleX, 2.0f);
-    EXPECT_EQ(DrawState.scaleY, -1.0f);
-    EXPECT_EQ(DrawState.angle, 45.0f);
+    EXPECT_EQ(RenderRecord.drawState.pivotX, 1.5f);
+    EXPECT_EQ(RenderRecord.drawState.pivotY, 2.5f);
+    EXPECT_EQ(RenderRecord.drawState.scaleX, 2.0f);
+    EXPECT_EQ(RenderRecord.drawState.scaleY, -1.0f);
+    EXPECT_EQ(RenderRecord.drawState.angle, 45.0f);
 }
 
 TEST_F(DrawStateTest, GetClipRectSkipsNullPointers) {

@@ -72,7 +72,7 @@ TEST_F(NoDeviceTest, AfterARestoreThatLostTheDevice) {
     softdx::FailCall("IDirect3D3::CreateDevice", E_FAIL, 1);
     softdx::FailCall("IDirect3D3::CreateDevice", E_FAIL, 2);
     ASSERT_EQ(display->BeginScreen(), E_FAIL);
-    ASSERT_EQ(Dx.device, nullptr);
+    ASSERT_EQ(DeviceRecord.dx.device, nullptr);
     // The pictures and textures still exist; drawing them draws nothing.
     EXPECT_NE(TextureTable.Find(atlas), nullptr);
     EXPECT_EQ(display->GetPictureWidth(picture), 16);

@@ -33,6 +33,63 @@ TEST_F(PictureDrawTest, TwoTilesJoinWithoutASeam) {
                         [](int x, int y) { return y >= 100 && y < 400 ? Distinct(x + 200, y - 100) : kBackground; }));
 }
 
+// Smooth filtering across the tile edges of a 1100 x 700 gradient (tiles meet
+// at x 510 and 1020 and at y 510): the gradient stays smooth everywhere. Each
+// tile used to wrap onto its own far side at its edges, which showed a bright or
+// dark line at every seam (row 170 read 3b 3b 50 3c 3c in red at x 189).
+TEST_F(PictureDrawTest, SmoothFilteredTilesJoinWithoutASeam) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        float scale, angle;
+    };
+    const Case cases[] = {
+        {"scale 0.37", DRAW_SCALE, 0.37f, 0.0f},
+        {"scale 0.45, turned 30 degrees", DRAW_SCALE | DRAW_ROTATE, 0.45f, 30.0f},
+        {"scale 1.7", DRAW_SCALE, 1.7f, 0.0f},
+    };
+    const int32_t picture = MakePicture(1100, 700, [](int x, int y) {
+        return 0xFF000000u | uint32_t(x * 255 / 1099) << 16 | uint32_t(y * 255 / 699) << 8 | 0x80;
+    });
+    display->SetSmoothFilter(true);
+    display->SetDrawPivot(550.0f, 350.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        display->SetDrawScale(c.scale, c.scale);
+        display->SetDrawAngle(c.angle);
+        const softdx::Frame frame = DrawFrame([&] { display->DrawPicture(320, 240, picture, c.flags, 0xFFFFFFFF); });
+        // Inside the picture, away from its outer edges, neighbours differ by
+        // the gradient's step alone: at most 2 per channel.
+        auto inside = [&](int x, int y) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if (nx < 0 || ny < 0 || nx >= frame.width || ny >= frame.height) return false;
+                    if (frame.at(nx, ny) == kBackground) return false;
+                }
+            return true;
+        };
+        int jumps = 0, checked = 0;
+        std::string report;
+        for (int y = 0; y + 1 < frame.height; ++y)
+            for (int x = 0; x + 1 < frame.width; ++x) {
+                if (!inside(x, y)) continue;
+                ++checked;
+                const uint32_t here = frame.at(x, y);
+                for (uint32_t next : {frame.at(x + 1, y), frame.at(x, y + 1)}) {
+                    if (ColourDistance(here, next) <= 2) continue;
+                    char line[64];
+                    std::snprintf(line, sizeof line, " (%d, %d) %06X then %06X", x, y, here & 0xFFFFFF,
+                                  next & 0xFFFFFF);
+                    if (++jumps <= 3) report += line;
+                }
+            }
+        EXPECT_GT(checked, 10000);
+        EXPECT_EQ(jumps, 0) << "seams at" << report;
+        if (jumps) SaveFrame(frame, c.name);
+    }
+}
+
 TEST_F(PictureDrawTest, ThePivotLandsOnTheScreenPosition) {
     const int32_t picture = MakePicture(64, 32, Distinct);
     display->SetDrawPivot(10.0f, 20.0f);

@@ -71,6 +71,7 @@ TEST_F(PresentTest, RefusedBltsChangeNothing) {
     IDirectDrawSurface4* clipped = Offscreen(32, 32);
     ASSERT_EQ(clipped->SetClipper(empty), DD_OK);
     RECT beyondSource{0, 0, 65, 48}, inverted{10, 10, 5, 20}, beyondTarget{0, 0, 33, 32}, fine{0, 0, 32, 32};
+    RECT vast{-2147483640, 0, 56, 32};  // its width does not fit in 32 bits
     struct {
         const char* name;
         IDirectDrawSurface4* dest;
@@ -84,6 +85,7 @@ TEST_F(PresentTest, RefusedBltsChangeNothing) {
         {"dest rect past an unclipped target", target, &beyondTarget, source, nullptr, DDERR_INVALIDRECT},
         {"no source", target, &fine, nullptr, nullptr, DDERR_INVALIDPARAMS},
         {"clipper without a window", clipped, &fine, source, nullptr, DDERR_NOCLIPLIST},
+        {"a clipped dest rect too wide to stretch to", primary, &vast, source, nullptr, DDERR_INVALIDRECT},
     };
     for (const auto& c : cases) {
         Paint(c.dest, [](int, int) { return 0xFF0000FFu; });

@@ -50,19 +50,7 @@ protected:
     }
     void TearDown() override { softdx::SetThreadCount(0); }
 
-    void Quad(float l, float t, float r, float b, uint32_t colour) {
-        D3DTLVERTEX q[4] = {};
-        const float c[4][2] = {{l, t}, {r, t}, {l, b}, {r, b}};
-        for (int i = 0; i < 4; ++i) {
-            q[i].sx = c[i][0];
-            q[i].sy = c[i][1];
-            q[i].rhw = 1;
-            q[i].color = colour;
-            q[i].tu = i & 1 ? 1.0f : 0.0f;
-            q[i].tv = i & 2 ? 1.0f : 0.0f;
-        }
-        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, 0), D3D_OK);
-    }
+    void Quad(float l, float t, float r, float b, uint32_t colour) { DrawQuad(device, l, t, r, b, colour); }
 
     // One frame as a game draws it: clear, blended and additive textured quads,
     // a solid one, and the present to the window.

@@ -29,19 +29,7 @@ protected:
         ASSERT_EQ(viewport->Clear2(1, &all, D3DCLEAR_TARGET, colour, 0.0f, 0), D3D_OK);
     }
     // A clockwise solid quad (untextured) over [l, r) x [t, b).
-    void Quad(float l, float t, float r, float b, uint32_t colour) {
-        D3DTLVERTEX q[4] = {};
-        const float c[4][2] = {{l, t}, {r, t}, {l, b}, {r, b}};
-        for (int i = 0; i < 4; ++i) {
-            q[i].sx = c[i][0];
-            q[i].sy = c[i][1];
-            q[i].rhw = 1;
-            q[i].color = colour;
-            q[i].tu = i & 1 ? 1.0f : 0.0f;
-            q[i].tv = i & 2 ? 1.0f : 0.0f;
-        }
-        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, 0), D3D_OK);
-    }
+    void Quad(float l, float t, float r, float b, uint32_t colour) { DrawQuad(device, l, t, r, b, colour); }
     // A textured quad, texture only, over [l, r) x [t, b) (blending off).
     void TexturedQuad(IDirectDrawSurface4* surface, float l, float t, float r, float b) {
         IDirect3DTexture2* texture = nullptr;
@@ -136,6 +124,35 @@ TEST_P(DrawingTest, ATextureChangedBetweenDrawsIsSampledAsEachDrawSawIt) {
     EXPECT_EQ(At(34, 4), 0xFF00FF00u);
     EXPECT_EQ(At(44, 4), 0xFF00FF00u);
     green->Release();
+}
+
+// Pictures of one format and shape share a shader that only swaps its texels: each
+// draw of a run that changes textures at every draw shows its own texture's texels,
+// also around one of another shape.
+TEST_P(DrawingTest, TexturesChangedAtEveryDrawAreEachSampled) {
+    SetUpDevice();
+    IDirectDrawSurface4* red = Texture(8, 8, kArgb8888);
+    IDirectDrawSurface4* blue = Texture(8, 8, kArgb8888);
+    IDirectDrawSurface4* other = Texture(16, 8, kArgb8888);
+    Paint(red, Red);
+    Paint(blue, Blue);
+    Paint(other, [](int, int) { return 0xFF00FF00u; });
+    IDirectDrawSurface4* order[] = {red, blue, red, other, blue, red};
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    Clear(0xFF000000);
+    for (int i = 0; i < 6; ++i) {
+        IDirect3DTexture2* texture = nullptr;
+        ASSERT_EQ(order[i]->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture)), DD_OK);
+        ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
+        Quad(float(10 * i), 0, float(10 * i + 8), 8, 0xFFFFFFFF);
+        texture->Release();
+    }
+    ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+    ASSERT_EQ(device->EndScene(), D3D_OK);
+    const uint32_t expected[] = {0xFFFF0000u, 0xFF0000FFu, 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFF0000u};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(At(10 * i + 4, 4), expected[i]) << "draw " << i;
+    for (IDirectDrawSurface4* t : {red, blue, other}) t->Release();
 }
 
 // The device keeps the state it built for a draw until a state call: each kind of

@@ -89,6 +89,22 @@ protected:
         ASSERT_EQ(surface->Unlock(nullptr), DD_OK);
     }
 
+    // A clockwise quad over [l, r) x [t, b) as a triangle strip, the whole texture
+    // across it (if one is bound).
+    static void DrawQuad(IDirect3DDevice3* device, float l, float t, float r, float b, uint32_t colour) {
+        D3DTLVERTEX q[4] = {};
+        const float c[4][2] = {{l, t}, {r, t}, {l, b}, {r, b}};
+        for (int i = 0; i < 4; ++i) {
+            q[i].sx = c[i][0];
+            q[i].sy = c[i][1];
+            q[i].rhw = 1;
+            q[i].color = colour;
+            q[i].tu = i & 1 ? 1.0f : 0.0f;
+            q[i].tv = i & 2 ? 1.0f : 0.0f;
+        }
+        ASSERT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, q, 4, 0), D3D_OK);
+    }
+
     HWND window = nullptr;
     IDirectDraw* dd = nullptr;
     IDirectDraw4* dd4 = nullptr;

@@ -61,7 +61,7 @@ protected:
     // windowed on the whole client area.
     void BootWindowed(const Machine& machine) {
         Shutdown();
-        for (TextureFormatEntry& entry : TextureFormatTable) entry = TextureFormatEntry{};
+        for (TextureFormatEntry& entry : DeviceRecord.textureFormats) entry = TextureFormatEntry{};
         ASSERT_NO_FATAL_FAILURE(BootMachine(machine));
         ASSERT_EQ(display->OpenWindowed(window, 0), 0);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/GlyphCache.h"
+#include "text/TextTables.h"
 #include "text/GlyphReader.h"
 
 namespace {
@@ -28,7 +29,7 @@ protected:
     }
     void TearDown() override { FreeCells(cache); }
 
-    GlyphCell* Look(uint32_t code, int32_t style = 0) { return LookupGlyph(cache, *reader, code, style); }
+    GlyphCell* Look(uint32_t code, int32_t style = 0) { return FindGlyph(cache, *reader, code, style); }
 
     std::vector<const GlyphCell*> RecencyOrder() const {
         std::vector<const GlyphCell*> order;
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(IndexedAndWalked, GlyphCacheTest, ::testing::Bool(),
 TEST(GlyphCacheWithoutCells, LookupsGiveNothingAndSelectKnowsThreeSizes) {
     auto reader = std::make_unique<GlyphReader>();
     GlyphCache empty;
-    EXPECT_EQ(LookupGlyph(empty, *reader, 'A', 0), nullptr);
+    EXPECT_EQ(FindGlyph(empty, *reader, 'A', 0), nullptr);
 
     int32_t w = 0, h = 0;
     EXPECT_EQ(SelectGlyphCache(20, w, h), nullptr);
@@ -112,19 +113,19 @@ TEST(GlyphCacheWithoutCells, LookupsGiveNothingAndSelectKnowsThreeSizes) {
     } sizes[] = {{12, 0, 42 * 42}, {16, 1, 32 * 32}, {24, 2, 21 * 21}};
     for (const auto& s : sizes) {
         GlyphCache* cache = SelectGlyphCache(s.size, w, h);
-        ASSERT_EQ(cache, &GlyphCaches[s.index]);
+        ASSERT_EQ(cache, &TextRecord.glyphCaches[s.index]);
         size_t count = 0;
         for (const GlyphCell* c = cache->head->next; c != cache->head; c = c->next) ++count;
         EXPECT_EQ(count, s.cells) << s.size;
     }
     // Without a texture the next selection builds the cells anew, forgetting
     // glyphs that never reached an atlas.
-    GlyphCell* before = LookupGlyph(GlyphCaches[0], *reader, 'A', 0);
+    GlyphCell* before = FindGlyph(TextRecord.glyphCaches[0], *reader, 'A', 0);
     ASSERT_NE(before, nullptr);
     SelectGlyphCache(12, w, h);
-    EXPECT_EQ(GlyphCaches[0].head->next->key, 0u);
+    EXPECT_EQ(TextRecord.glyphCaches[0].head->next->key, 0u);
     ReleaseGlyphCaches();
-    for (const GlyphCache& cache : GlyphCaches) {
+    for (const GlyphCache& cache : TextRecord.glyphCaches) {
         EXPECT_EQ(cache.head, nullptr);
         EXPECT_EQ(cache.handle, 0);
     }

@@ -55,13 +55,13 @@ TEST(TextToCodes, SingleAndDoubleBytesAndALoneLeadByte) {
 
 TEST(TextToCodes, ALongTextIsCutAfter256Characters) {
     TextToCodes(ScratchGlyphs(), std::string(300, 'a').c_str());
-    EXPECT_EQ(GlyphCount, 256);
-    EXPECT_EQ(GlyphCodes[256], 0u);
+    EXPECT_EQ(TextRecord.glyphCount, 256);
+    EXPECT_EQ(TextRecord.glyphCodes[256], 0u);
     std::string han;
     for (int i = 0; i < 300; ++i) han += "\xB0\xA1";
     TextToCodes(ScratchGlyphs(), ("x" + han).c_str());
-    EXPECT_EQ(GlyphCount, 256);
-    EXPECT_EQ(GlyphCodes[255], 0xB0A1u);
+    EXPECT_EQ(TextRecord.glyphCount, 256);
+    EXPECT_EQ(TextRecord.glyphCodes[255], 0xB0A1u);
 }
 
 struct LayoutCase {
@@ -102,23 +102,17 @@ TEST(LayoutGlyphs, QuadSizesAndPenAdvances) {
         const float x[3] = {10.0f, 10.0f + c.penDouble / 2, 10.0f + c.penDouble * 1.5f};
         for (int i = 0; i < 3; ++i) {
             const GlyphQuad& q = local->quads[i];
-            EXPECT_NEAR(q.corners[0].x, x[i], 1e-4) << c.label << " glyph " << i;
-            EXPECT_NEAR(q.corners[0].y, 20.0f + c.topOffset, 1e-4) << c.label;
-            EXPECT_FLOAT_EQ(q.corners[2].x - q.corners[0].x, c.quadSize) << c.label;
-            EXPECT_FLOAT_EQ(q.corners[2].y - q.corners[0].y, c.quadSize) << c.label;
-            // Corner order: top-left, top-right, bottom-right, bottom-left.
-            EXPECT_EQ(q.corners[1].y, q.corners[0].y);
-            EXPECT_EQ(q.corners[1].x, q.corners[2].x);
-            EXPECT_EQ(q.corners[3].x, q.corners[0].x);
-            EXPECT_EQ(q.corners[3].y, q.corners[2].y);
-            for (const GlyphCorner& corner : q.corners) EXPECT_EQ(corner.z, 0.0f);
+            EXPECT_NEAR(q.left, x[i], 1e-4) << c.label << " glyph " << i;
+            EXPECT_NEAR(q.top, 20.0f + c.topOffset, 1e-4) << c.label;
+            EXPECT_FLOAT_EQ(q.right - q.left, c.quadSize) << c.label;
+            EXPECT_FLOAT_EQ(q.bottom - q.top, c.quadSize) << c.label;
             // The cell's rectangle in the atlas, as fractions of 512.
             const GlyphCell* cell = local->cells[i];
             ASSERT_NE(cell, nullptr);
-            EXPECT_FLOAT_EQ(q.corners[0].u * 512, float(cell->x));
-            EXPECT_FLOAT_EQ(q.corners[0].v * 512, float(cell->y));
-            EXPECT_FLOAT_EQ(q.corners[2].u * 512, float(cell->x + c.pixelSize));
-            EXPECT_FLOAT_EQ(q.corners[2].v * 512, float(cell->y + c.pixelSize));
+            EXPECT_FLOAT_EQ(q.uLeft * 512, float(cell->x));
+            EXPECT_FLOAT_EQ(q.vTop * 512, float(cell->y));
+            EXPECT_FLOAT_EQ(q.uRight * 512, float(cell->x + c.pixelSize));
+            EXPECT_FLOAT_EQ(q.vBottom * 512, float(cell->y + c.pixelSize));
         }
         ReleaseGlyphCaches();
     }

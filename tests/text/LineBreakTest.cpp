@@ -1,4 +1,4 @@
-// Line breaking into LineList and measuring.
+// Line breaking into TextRecord.lines and measuring.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +10,7 @@
 namespace {
 
 std::vector<std::string> Lines() {
-    return {LineList.lines.begin(), LineList.lines.begin() + LineList.count};
+    return {TextRecord.lines.lines.begin(), TextRecord.lines.lines.begin() + TextRecord.lines.count};
 }
 
 const std::string kHan = "\xB0\xA1";  // one double-byte character
@@ -53,13 +53,13 @@ TEST(WrapText, LinesAndHeight) {
         {"exactly two bytes a line", "abcde", 12, 12, 0, {"ab", "cd", "e"}, 36},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WrapText(LineList, c.text.c_str(), c.width, c.size, c.spacing), c.height) << c.label;
+        EXPECT_EQ(WrapText(TextRecord.lines, c.text.c_str(), c.width, c.size, c.spacing), c.height) << c.label;
         EXPECT_EQ(Lines(), c.lines) << c.label;
     }
 }
 
 TEST(WrapText, TooNarrowOrTooSmallKeepsThePreviousLines) {
-    ASSERT_EQ(WrapText(LineList, "abc\ndef", 100, 12, 0), 24);
+    ASSERT_EQ(WrapText(TextRecord.lines, "abc\ndef", 100, 12, 0), 24);
     const auto before = Lines();
     const struct {
         const char* label;
@@ -74,14 +74,14 @@ TEST(WrapText, TooNarrowOrTooSmallKeepsThePreviousLines) {
         {"most negative size", 100, INT32_MIN},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(WrapText(LineList, "xyz", c.width, c.size, 0), 0) << c.label;
+        EXPECT_EQ(WrapText(TextRecord.lines, "xyz", c.width, c.size, 0), 0) << c.label;
         EXPECT_EQ(Lines(), before) << c.label;
     }
 }
 
 TEST(WrapText, HeightOfHugeSizesAndSpacingsDoesNotOverflow) {
-    EXPECT_EQ(WrapText(LineList, "a\nb\nc", INT32_MAX, INT32_MAX - 1, INT32_MAX), INT32_MAX);
-    EXPECT_EQ(WrapText(LineList, "a\nb\nc", INT32_MAX, INT32_MAX - 1, INT32_MIN), 2147483642);
+    EXPECT_EQ(WrapText(TextRecord.lines, "a\nb\nc", INT32_MAX, INT32_MAX - 1, INT32_MAX), INT32_MAX);
+    EXPECT_EQ(WrapText(TextRecord.lines, "a\nb\nc", INT32_MAX, INT32_MAX - 1, INT32_MIN), 2147483642);
 }
 
 TEST(MeasureText, WidthOfTheLongestLineAndHeight) {
@@ -98,22 +98,22 @@ TEST(MeasureText, WidthOfTheLongestLineAndHeight) {
         {"size too large for the fixed width", "abc\nd", 20000, 0, 0, 0},
     };
     for (const auto& c : cases) {
-        WrapText(LineList, "a stale line\nmore", 200, 12, 0);
+        WrapText(TextRecord.lines, "a stale line\nmore", 200, 12, 0);
         int32_t w = -1, h = -1;
-        EXPECT_EQ(MeasureText(LineList, c.text.c_str(), c.size, c.spacing, &w, &h), c.width) << c.label;
+        EXPECT_EQ(MeasureText(TextRecord.lines, c.text.c_str(), c.size, c.spacing, &w, &h), c.width) << c.label;
         EXPECT_EQ(w, c.width) << c.label;
         EXPECT_EQ(h, c.height) << c.label;
     }
-    EXPECT_EQ(MeasureText(LineList, "abcd", 12, 0, nullptr, nullptr), 24) << "null out pointers are skipped";
+    EXPECT_EQ(MeasureText(TextRecord.lines, "abcd", 12, 0, nullptr, nullptr), 24) << "null out pointers are skipped";
 }
 
 TEST(MeasureText, OnlyLineFeedsBreakAtUsualSizes) {
     const std::string longLine(1666, 'x');
     int32_t w = 0, h = 0;
-    MeasureText(LineList, (longLine + "\nab").c_str(), 12, 0, &w, &h);
+    MeasureText(TextRecord.lines, (longLine + "\nab").c_str(), 12, 0, &w, &h);
     EXPECT_EQ(w, 1666 * 6);
     EXPECT_EQ(h, 24);
-    MeasureText(LineList, (longLine + "x").c_str(), 12, 0, &w, &h);
+    MeasureText(TextRecord.lines, (longLine + "x").c_str(), 12, 0, &w, &h);
     EXPECT_EQ(h, 24) << "1667 bytes at size 12 break by width";
 }
 

@@ -20,10 +20,10 @@ struct ParseCase {
 };
 
 std::vector<int32_t> Codes() {
-    return {ControlTable.codes, ControlTable.codes + ControlTable.controlCount};
+    return {TextRecord.controls.codes, TextRecord.controls.codes + TextRecord.controls.controlCount};
 }
 std::vector<int32_t> Positions() {
-    return {ControlTable.positions, ControlTable.positions + ControlTable.controlCount};
+    return {TextRecord.controls.positions, TextRecord.controls.positions + TextRecord.controls.controlCount};
 }
 
 TEST(StripMarkup, PlainTextAndControls) {
@@ -52,13 +52,13 @@ TEST(StripMarkup, PlainTextAndControls) {
     };
     for (const auto& c : cases) {
         char out[64];
-        MarkupColorIndex = 7;
+        TextRecord.markupColorIndex = 7;
         StripMarkup(c.text.c_str(), out, sizeof out);
         EXPECT_EQ(std::string(out), c.plain) << c.label;
         EXPECT_EQ(Codes(), c.codes) << c.label;
         EXPECT_EQ(Positions(), c.positions) << c.label;
-        EXPECT_EQ(ControlTable.positions[ControlTable.controlCount], -1) << c.label;
-        EXPECT_EQ(MarkupColorIndex, 0) << c.label;
+        EXPECT_EQ(TextRecord.controls.positions[TextRecord.controls.controlCount], -1) << c.label;
+        EXPECT_EQ(TextRecord.markupColorIndex, 0) << c.label;
     }
 }
 
@@ -67,16 +67,16 @@ TEST(StripMarkup, AtMost99ControlsAreRecorded) {
     for (int i = 0; i < 150; ++i) text += "~C" + std::to_string(i % 10) + "x";
     std::vector<char> out(text.size() + 1);
     ParseMarkup(text.c_str(), out.data());
-    EXPECT_EQ(ControlTable.controlCount, 99);
-    EXPECT_EQ(ControlTable.positions[98], 98);
-    EXPECT_EQ(ControlTable.positions[99], -1);
+    EXPECT_EQ(TextRecord.controls.controlCount, 99);
+    EXPECT_EQ(TextRecord.controls.positions[98], 98);
+    EXPECT_EQ(TextRecord.controls.positions[99], -1);
     EXPECT_EQ(std::string(out.data()), std::string(150, 'x')) << "later controls are still markup";
 }
 
 TEST(StripMarkup, PlainTextIsCutToTheBuffer) {
     const std::string text = std::string(1500, 'a') + "~C1";
-    StripMarkup(text.c_str(), MarkupBuffer, sizeof MarkupBuffer);
-    EXPECT_EQ(std::string(MarkupBuffer), std::string(999, 'a'));
+    StripMarkup(text.c_str(), TextRecord.markupBuffer, sizeof TextRecord.markupBuffer);
+    EXPECT_EQ(std::string(TextRecord.markupBuffer), std::string(999, 'a'));
     char small[4];
     StripMarkup("~~~~~~~~", small, sizeof small);
     EXPECT_EQ(std::string(small), "~~~");
@@ -90,7 +90,7 @@ TEST(StripMarkup, PlainTextIsCutToTheBuffer) {
 TEST(ApplyControl, ColourIndexAndStyleOnlyWithinRange) {
     char out[64];
     StripMarkup("~C5~F1~CA~C!~F2~F0~C9", out, sizeof out);
-    ASSERT_EQ(ControlTable.controlCount, 7);
+    ASSERT_EQ(TextRecord.controls.controlCount, 7);
     int32_t style = 0;
     const struct {
         int32_t colour;
@@ -98,12 +98,12 @@ TEST(ApplyControl, ColourIndexAndStyleOnlyWithinRange) {
     } after[] = {{5, 0}, {5, 1}, {5, 1}, {5, 1}, {5, 1}, {5, 0}, {9, 0}};
     for (int i = 0; i < 7; ++i) {
         ApplyControl(i, style);
-        EXPECT_EQ(MarkupColorIndex, after[i].colour) << "after control " << i;
+        EXPECT_EQ(TextRecord.markupColorIndex, after[i].colour) << "after control " << i;
         EXPECT_EQ(style, after[i].style) << "after control " << i;
     }
     ApplyControl(7, style);  // past the last: nothing
     ApplyControl(-1, style);
-    EXPECT_EQ(MarkupColorIndex, 9);
+    EXPECT_EQ(TextRecord.markupColorIndex, 9);
 }
 
 TEST(TextStyle, ColoursAndStyleReadBackAndIgnoreOutOfRange) {

@@ -8,6 +8,7 @@
 
 #include "tests/text/SheetFixture.h"
 #include "text/BitmapFont.h"
+#include "text/GlyphCache.h"
 #include "text/GlyphReader.h"
 #include "text/GlyphSheet.h"
 
@@ -281,12 +282,8 @@ TEST(OpenFont, MissingSheetThenPresentAndBackslashPaths) {
     EXPECT_EQ(font->renderer.path, tablePath);
     EXPECT_EQ(font->renderer.atlasWidth, 512);
     EXPECT_EQ(font->renderer.atlasHeight, 512);
-    EXPECT_EQ(font->renderer.cache, &GlyphCaches[0]);
+    EXPECT_EQ(font->renderer.cache, &TextRecord.glyphCaches[0]);
     EXPECT_EQ(GetGlyph(font->renderer.reader, 0x41).pixels[1], 1);
-
-    CloseFont(*font);
-    EXPECT_EQ(font->style, 1) << "closing leaves the font open";
-    EXPECT_NE(font->renderer.reader.sheet.file, nullptr);
 }
 
 TEST(OpenFont, ASheetOfAnotherLayoutOrCutShortIsRefused) {

@@ -323,7 +323,7 @@ TEST_F(TextTest, MarkedTextLongerThanTheBufferIsCut) {
 TEST_F(TextTest, MarkedLeadBytesBeforeLineFeedsStayInsideTheBuffer) {
     // The wrap takes a lead byte and the line feed after it as one character,
     // while the drawing walk skips every line feed: the walk must stop at the end
-    // of the plain text instead of running past MarkupBuffer (the sanitizer build
+    // of the plain text instead of running past TextRecord.markupBuffer (the sanitizer build
     // sees the overrun).
     std::string text;
     for (int i = 0; i < 600; ++i) text += "\xB0\n";
@@ -363,7 +363,7 @@ TEST_F(TextTest, CloseAndOpenAgainDrawsFromFreshAtlases) {
     const int liveOpen = softdx::LiveObjectCount();
 
     ASSERT_EQ(display->Close(), 0);
-    for (const GlyphCache& cache : GlyphCaches) {
+    for (const GlyphCache& cache : TextRecord.glyphCaches) {
         EXPECT_EQ(cache.handle, 0) << "atlas released with its device";
         EXPECT_EQ(cache.head, nullptr);
     }
@@ -565,8 +565,8 @@ TEST_F(TextTest, TextDrawsTheSameFromA32BitAtlasAndAfterLostSurfaces) {
     std::erase_if(adapter.textureFormats,
                   [](const DDPIXELFORMAT& f) { return f.dwRGBBitCount == 16 && f.dwRGBAlphaBitMask == 0xF000; });
     Boot(&adapter);
-    ASSERT_NE(TextureTable.Find(GlyphCaches[0].handle), nullptr);
-    EXPECT_EQ(TextureTable.Find(GlyphCaches[0].handle)->format, IMAGE_ARGB8888);
+    ASSERT_NE(TextureTable.Find(TextRecord.glyphCaches[0].handle), nullptr);
+    EXPECT_EQ(TextureTable.Find(TextRecord.glyphCaches[0].handle)->format, IMAGE_ARGB8888);
     EXPECT_TRUE(SameFrame(draw(), normal, "32-bit atlas"));
 }
 
@@ -583,13 +583,13 @@ TEST_F(TextTest, GlyphsBecomeWhiteTexelsWithCoverageAsAlpha) {
     for (const auto& [path, size, index] : {std::tuple{path4, 16, 1}, std::tuple{path1, 12, 0}}) {
         auto font = std::make_unique<BitmapFont>();
         ASSERT_EQ(OpenFont(*font, 0, 512, FontTableEntry{path.c_str(), size, &GBKRange}), 0);
-        ASSERT_EQ(font->renderer.cache, &GlyphCaches[index]);
-        const GlyphCell* cell = LookupGlyph(GlyphCaches[index], font->renderer.reader, 0x8140, 7);
+        ASSERT_EQ(font->renderer.cache, &TextRecord.glyphCaches[index]);
+        const GlyphCell* cell = FindGlyph(TextRecord.glyphCaches[index], font->renderer.reader, 0x8140, 7);
         ASSERT_NE(cell, nullptr);
-        Texture* atlas = TextureTable.Find(GlyphCaches[index].handle);
+        Texture* atlas = TextureTable.Find(TextRecord.glyphCaches[index].handle);
         ASSERT_NE(atlas, nullptr);
         EXPECT_EQ(atlas->format, IMAGE_ARGB4444);
-        const softdx::Frame texels = softdx::CaptureSurface(atlas->surface);
+        const softdx::Frame texels = softdx::CaptureSurface(atlas->dx.surface);
         int wrong = 0;
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {

@@ -353,7 +353,7 @@ void PictureFormats(IDisplay& display, const ImageFunctions& images) {
 }
 
 void PictureTiles(IDisplay& display, const ImageFunctions& images) {
-    int32_t wide = MakeCardPicture(display, images, 700, 150);  // two tiles across: 512 + 188
+    int32_t wide = MakeCardPicture(display, images, 700, 150);  // two tiles across
     int32_t tall = MakeCardPicture(display, images, 90, 600);   // two tiles down
     Frame(display, 0xFF000000, [&] {
         display.DrawPicture(-30, 10, wide, 0, 0xFFFFFFFF);
@@ -367,6 +367,28 @@ void PictureTiles(IDisplay& display, const ImageFunctions& images) {
     });
     display.ReleasePicture(wide);
     display.ReleasePicture(tall);
+}
+
+// A smooth gradient larger than one texture, smooth-filtered scaled and turned:
+// no line may show where its tiles meet (at 510 and 1020 across, 510 down).
+void PictureSmoothTiles(IDisplay& display, const ImageFunctions& images) {
+    Image* image = images.create(1100, 700, IMAGE_ARGB8888);
+    if (!image) return;
+    for (int y = 0; y < 700; ++y)
+        for (int x = 0; x < 1100; ++x)
+            PutPixel(image, x, y, 0xFF000080u | uint32_t(x * 255 / 1099) << 16 | uint32_t(y * 255 / 699) << 8);
+    int32_t gradient = display.CreatePicture(image);
+    images.destroy(&image);
+    Frame(display, 0xFF000000, [&] {
+        display.SetSmoothFilter(true);
+        display.SetDrawScale(0.37f, 0.37f);
+        display.DrawPicture(5, 5, gradient, DRAW_SCALE, 0xFFFFFFFF);
+        display.SetDrawPivot(550, 350);
+        display.SetDrawAngle(30);
+        display.SetDrawScale(0.25f, 0.25f);
+        display.DrawPicture(470, 330, gradient, DRAW_SCALE | DRAW_ROTATE, 0xFFFFFFFF);
+    });
+    display.ReleasePicture(gradient);
 }
 
 void PictureClip(IDisplay& display, const ImageFunctions& images) {
@@ -530,6 +552,7 @@ constexpr Scene kScenes[] = {
     {"picture_smooth", "SetSmoothFilter: bilinear at 1:1, magnified, minified, rotated", PictureSmooth},
     {"picture_formats", "ARGB1555, ARGB4444, ARGB8888 pictures", PictureFormats},
     {"picture_tiles", "pictures of several 512-pixel tiles, scaled and rotated", PictureTiles},
+    {"picture_smooth_tiles", "a tiled gradient smooth-filtered, scaled and turned: no seams", PictureSmoothTiles},
     {"picture_clip", "clip rectangle: cut, culled, rotated whole", PictureClip},
     {"primitives_after_pictures", "primitives between pictures: texture unbound, stage state kept",
      PrimitivesAfterPictures},

@@ -21,10 +21,7 @@
 // and lists the first differing pixels.
 #include "Scenes.h"
 #include "Scene.h"
-#include "win/StbImage.h"
-
-#include <stb/stb_image.h>
-
+#include <d3ddisplay/ImageFile.h>
 #include <softdx/host.h>
 
 #include <algorithm>
@@ -377,15 +374,14 @@ int Gate(const std::string& expectations, const std::string& diffDir, int tolera
 constexpr double kDemoAllowedShare = 0.01;
 
 int Demo(int frames, const std::string& otherPath, const std::string& diffDir) {
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* rgba = stbi_load(otherPath.c_str(), &width, &height, &channels, 4);
-    if (!rgba) return std::fprintf(stderr, "soft_host demo: cannot read %s\n", otherPath.c_str()), 1;
+    Image* shot = LoadImagePng(otherPath.c_str(), IMAGE_ARGB8888);
+    if (!shot) return std::fprintf(stderr, "soft_host demo: %s\n", ImageFileError()), 1;
     FramePixels other;
-    other.width = width, other.height = height;
-    for (size_t i = 0; i < size_t(width) * size_t(height); ++i)
-        other.pixels.push_back(0xFF000000u | uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 |
-                               rgba[i * 4 + 2]);
-    stbi_image_free(rgba);
+    other.width = shot->width, other.height = shot->height;
+    other.pixels.resize(size_t(shot->width) * size_t(shot->height));
+    std::memcpy(other.pixels.data(), shot->pixels(), other.pixels.size() * 4);
+    for (uint32_t& pixel : other.pixels) pixel |= 0xFF000000u;
+    DestroyImage(&shot);
 
     softdx::ResetPlatform();
     HWND window = softdx::CreateHostWindow(0, 0, 800, 600);
@@ -396,8 +392,9 @@ int Demo(int frames, const std::string& otherPath, const std::string& diffDir) {
     std::string error;
     bool loaded = true;
     for (int i = 0; i < kSceneImageCount && loaded; ++i)
-        loaded = (images[i] = LoadStbImage(std::string("demo/assets/") + kSceneImageFiles[i].name,
-                                           kSceneImageFiles[i].format, CreateImage, error)) != nullptr;
+        if (!(images[i] = LoadImagePng((std::string("demo/assets/") + kSceneImageFiles[i].name).c_str(),
+                                       kSceneImageFiles[i].format)))
+            loaded = false, error = ImageFileError();
     GameScene scene;
     loaded = loaded && scene.Create(display, images, error);
     for (Image*& image : images) DestroyImage(&image);

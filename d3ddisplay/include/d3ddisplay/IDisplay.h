@@ -6,7 +6,7 @@
 // The life of a display:
 //   IDisplay* display = CreateDisplayDXD3D();      // closed
 //   display->OpenWindowed(window, 0);              // or OpenFullScreen; 0 = 640 x 480
-//   pictures: CreatePicture(image) ... (while open)
+//   pictures: CreatePicture(image) ...            // before or after the open
 //   each frame: Clear(colour); if (BeginScreen() == 0) { draw ...; EndScreen(); }
 //   display->Close();                              // pictures and device released
 //   DestroyDisplayDXD3D(display);
@@ -30,7 +30,7 @@
 //   thread-safe: one thread drives it.
 // - Handles (pictures) are integers from 1 up; 0 is "none", and a bad handle makes a
 //   slot do nothing (or return 0).
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
+// - The public headers (these, <d3ddisplay/*.h> and <softdx/*.h>) need C++17.
 #ifndef D3DDISPLAY_IDISPLAY_H
 #define D3DDISPLAY_IDISPLAY_H
 
@@ -47,24 +47,8 @@
 #include <softdx/types.h>  // HWND and HRESULT, and nothing else of the platform
 #endif
 
+#include <d3ddisplay/DisplayTypes.h>
 #include <d3ddisplay/Image.h>
-
-// DrawPicture flags, combined with |; 0 is ordinary alpha blending, unscaled, unturned.
-constexpr uint32_t DRAW_ADDITIVE = 0x10;  // source alpha onto the destination, added
-constexpr uint32_t DRAW_OPAQUE = 0x20;    // no blending; ignored together with DRAW_ADDITIVE
-constexpr uint32_t DRAW_SCALE = 0x400;    // scale the corners by the draw scale
-constexpr uint32_t DRAW_ROTATE = 0x800;   // rotate the corners by the draw angle
-
-// DrawTextBox / DrawMarkedTextBox alignment flags, combined with |; 0 is left and top.
-constexpr uint32_t ALIGN_HCENTER = 1;
-constexpr uint32_t ALIGN_RIGHT = 2;  // ignored with ALIGN_HCENTER
-constexpr uint32_t ALIGN_VCENTER = 4;
-constexpr uint32_t ALIGN_BOTTOM = 8;  // ignored with ALIGN_VCENTER
-
-// A polygon point in screen pixels.
-struct FloatPoint {
-    float x, y;
-};
 
 // clang-format off
 // The slot numbers stand in a column of their own: the formatter leaves the class as it is.
@@ -91,10 +75,11 @@ public:
     // flipping. It does not change the desktop's resolution: the flip chain has the
     // desktop's size and drawing covers its top-left mode-sized part, so the mode
     // must fit the desktop. OpenWindowed presents into the window's client area, which
-    // must lie on the desktop (what lies off it is not shown) and must not be larger
-    // than the mode: EndScreen copies the client area's size from the top-left of the
-    // screen, so a mode equal to the client size shows the whole frame, a larger mode
-    // shows its top-left part, and a smaller one shows nothing.
+    // must lie on the desktop (what lies off it is not shown). EndScreen shows the part
+    // of the screen that the client area covered at the open, from its top-left corner,
+    // over the whole client area: a client area the mode's size shows the frame 1:1, a
+    // smaller one shows the frame's top-left part 1:1, and a larger one shows the whole
+    // frame stretched over it (nearest pixel, as a window enlarged after the open does).
     // Results: 0; E_INVALIDARG for a null window or a mode giving a size of 0 or less
     // (nothing changes); DDERR_INVALIDMODE when the desktop has 8 bits a pixel or
     // fewer; E_FAIL when the device offers no texture formats; otherwise the code of
@@ -136,12 +121,13 @@ public:
     // are copied: free the Image afterwards. The Image's format picks the texture format
     // (0: 1-bit alpha, 1: 4-bit alpha, 2: 8-bit alpha; the pixels go in unchanged,
     // straight alpha). The handle (1 or more); 0 for a null image, and 0 (nothing is
-    // made) when a side exceeds 16384 pixels, when it would take more than 16384 tiles
-    // (textures of the device's largest size), or when its textures would take more
-    // than 256 MiB; also 0 (nothing kept) when the device refused a texture or the
-    // pixels could not be copied in, which may pass: try again. Make pictures while
-    // the display is open: Close releases them, and one made while closed, or in a
-    // format other than 0, 1, 2, exists but draws nothing.
+    // made) when it would take more than 16384 tiles (textures of the device's largest
+    // size; a side may be of any length within that), or when its textures would take
+    // more than 256 MiB; also 0 (nothing kept) when the device refused a texture or the
+    // pixels could not be copied in, which may pass: try again. A picture made while
+    // the display is closed (before the first open, or after Close) keeps its pixels
+    // and gets its textures at the next successful open; Close releases every picture.
+    // One in a format other than 0, 1, 2 exists but draws nothing.
     virtual int32_t CreatePicture(Image* image) = 0;                          // 11
     // A picture of width x height pixels in format whose pixels are undefined until
     // UpdatePicture fills them. The handle, or 0 as for CreatePicture; a size of 0 or

@@ -11,7 +11,6 @@
 // Alpha is straight (colours are not multiplied by it), and the pixels reach the
 // texture unchanged, so they must already be in the layout their format names.
 // <d3ddisplay/ImageFile.h> loads PNG files into Images in any of the formats.
-// Include guards, not #pragma once: the build also sees a copy under d3ddisplay/.
 #ifndef D3DDISPLAY_IMAGE_H
 #define D3DDISPLAY_IMAGE_H
 

@@ -68,7 +68,7 @@ SOFTDX_API void ClearFaults();
 
 // ---- call trace --------------------------------------------------------------------
 // Every interface method and free function the platform answers, in order.
-struct TraceCall {
+struct SOFTDX_API TraceCall {
     std::string method;  // "IDirect3DDevice3::SetRenderState"
     std::string object;  // what it was called on: "ddraw", "ddraw4", "primary", "backbuffer", "offscreen",
                          // "texture", "clipper", "d3d", "device", "viewport", or "" for free functions

@@ -13,7 +13,7 @@
 
 namespace softdx {
 
-struct CapturedCall {
+struct SOFTDX_API CapturedCall {
     uint32_t index = 0;
     std::string method;  // "IDirect3DDevice3::DrawPrimitive", as in the trace
     std::string object;  // "device", "primary", ... as in the trace
