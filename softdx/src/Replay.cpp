@@ -71,7 +71,8 @@ std::string CapturedCall::text() const {
     return t.text();
 }
 
-struct Replay::Impl {
+// Hidden: the class is exported, its insides are not.
+struct __attribute__((visibility("hidden"))) Replay::Impl {
     std::vector<uint8_t> bytes;
     std::vector<ChunkRef> chunks;
     std::vector<CapturedCall> calls;
