@@ -1,7 +1,7 @@
 // softdx/src/CaptureFormat.h: the capture file's words, shared by the writer
 // (Capture.cpp) and the reader (Replay.cpp): chunk tags, operation codes, the
 // limits a reader holds a file to, and little-endian byte I/O whose reads never
-// run past the bytes they were given. docs/capture-format.md is the file's spec.
+// run past the bytes they were given. docs/capture-format.md describes the file.
 #pragma once
 
 #include <algorithm>
