@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,9 +35,11 @@ struct State {
     int presentsToStart = 0;  // 0: the first call starts the capture
     uint32_t calls = 0, frame = 0;
     uint32_t nextId = 1;
-    std::unordered_map<const void*, uint32_t> ids;
-    std::unordered_set<const void*> described;
-    std::unordered_set<const Surface*> clean;  // pixels replay already has
+    // By the object's address, which a later object may get once it is freed
+    // (Forget): each object a file describes has an id of its own.
+    std::unordered_map<const Object*, uint32_t> ids;
+    std::unordered_set<const Object*> described;
+    std::unordered_set<const Object*> clean;  // surfaces whose pixels replay already has
     std::unordered_set<uint64_t> blobs;
     uintptr_t shownWindow = 0;       // the window the last present showed, 0: the whole screen
     Surface* presentedBy = nullptr;  // the call being made presented this surface
@@ -82,10 +85,17 @@ Writer& Scratch() {
     return s.out;
 }
 
+void OutOfMemory() {
+    std::fprintf(stderr, "softdx: capture %s: out of memory; capture stopped\n", S().path.c_str());
+    Close(false);
+}
+
 void Chunk(uint32_t tag, const Writer& w) {
     State& s = S();
     if (!s.file) return;
-    if (&w == &s.out) {
+    const bool inPlace = &w == &s.out;
+    const size_t start = inPlace ? s.open : s.out.size();
+    if (inPlace) {
         const uint32_t head[2] = {tag, uint32_t(s.out.size() - s.open - 8)};
         std::memcpy(s.out.at(s.open), head, sizeof head);
     } else {
@@ -93,13 +103,17 @@ void Chunk(uint32_t tag, const Writer& w) {
         s.out.Raw(head, sizeof head);
         s.out.Raw(w.data(), w.size());
     }
+    if (s.out.failed() || w.failed()) {
+        s.out.truncate(start);  // the file keeps whole records only
+        return OutOfMemory();
+    }
     if (s.out.size() >= kDrainAt && !Drain(s)) {
         std::fprintf(stderr, "softdx: capture %s: write failed; capture stopped\n", s.path.c_str());
         Close(false);
     }
 }
 
-uint32_t Id(const void* object) {
+uint32_t Id(const Object* object) {
     if (!object) return 0;
     State& s = S();
     auto [it, added] = s.ids.try_emplace(object, s.nextId);
@@ -195,26 +209,25 @@ void Store(Surface* surface) {
     surface->Settle();
     const Buffer& b = *surface->buffer;
     const size_t row = size_t(b.width) * size_t(raster::BytesPerPixel(b.format));
-    std::vector<uint8_t> tight(row * size_t(b.height));
-    for (int y = 0; y < b.height; ++y)
-        std::memcpy(tight.data() + row * size_t(y), b.bits + ptrdiff_t(y) * b.pitch, row);
-    const uint64_t hash = capfmt::Hash(tight.data(), tight.size()) ^
-                          (uint64_t(b.width) << 40 | uint64_t(b.height) << 16 | uint64_t(b.format));
+    // Called from the platform's entry points: out of memory stops the
+    // capture, it throws nothing at the host.
+    const size_t size = row * size_t(b.height);
+    std::unique_ptr<uint8_t[]> tight(new (std::nothrow) uint8_t[size]);
+    if (!tight) return OutOfMemory();
+    for (int y = 0; y < b.height; ++y) std::memcpy(tight.get() + row * size_t(y), b.bits + ptrdiff_t(y) * b.pitch, row);
+    const uint64_t hash =
+        capfmt::Hash(tight.get(), size) ^ (uint64_t(b.width) << 40 | uint64_t(b.height) << 16 | uint64_t(b.format));
     if (s.blobs.insert(hash).second) {
-        uLongf packed = compressBound(uLong(tight.size()));
-        std::vector<uint8_t> z(packed);
-        if (compress2(z.data(), &packed, tight.data(), uLong(tight.size()), 1) != Z_OK) {
-            std::fprintf(stderr, "softdx: capture %s: out of memory; capture stopped\n", s.path.c_str());
-            Close(false);
-            return;
-        }
+        uLongf packed = compressBound(uLong(size));
+        std::unique_ptr<uint8_t[]> z(new (std::nothrow) uint8_t[packed]);
+        if (!z || compress2(z.get(), &packed, tight.get(), uLong(size), 1) != Z_OK) return OutOfMemory();
         Writer& out = Scratch();
         out.U64(hash);
         out.U8(uint8_t(b.format));
         out.U32(uint32_t(b.width));
         out.U32(uint32_t(b.height));
         out.U32(uint32_t(packed));
-        out.Raw(z.data(), packed);
+        out.Raw(z.get(), packed);
         Chunk(capfmt::kBlob, out);
     }
     Writer& out = Scratch();
@@ -523,6 +536,13 @@ void CooperativeLevel(DirectDraw* dd, HWND window, DWORD flags) {
     out.U64(reinterpret_cast<uintptr_t>(window));
     out.U32(flags);
     Chunk(capfmt::kOperation, out);
+}
+
+void Forget(const Object* object) {
+    State& s = S();
+    s.ids.erase(object);
+    s.described.erase(object);
+    s.clean.erase(object);
 }
 
 void Unlock(Surface* s) {

@@ -42,6 +42,7 @@ void Restore(Surface* s);
 void RestoreAll(DirectDraw* dd);
 void CooperativeLevel(DirectDraw* dd, HWND window, DWORD flags);
 void Unlock(Surface* s);
+void Forget(const Object* object);  // it is being freed: its address may come back as another object
 
 }  // namespace softdx::capture
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ public:
     const uint8_t* data() const { return buf_.data(); }
     uint8_t* at(size_t pos) { return buf_.data() + pos; }
     void clear() { n_ = 0; }
+    void truncate(size_t n) { n_ = std::min(n_, n); }
     void U8(uint8_t v) { Raw(&v, 1); }
     void U16(uint16_t v) { Raw(&v, 2); }
     void U32(uint32_t v) { Raw(&v, 4); }
@@ -90,14 +92,26 @@ public:
     }
     // Inline and small: a record is a few dozen of these.
     void Raw(const void* p, size_t n) {
-        if (n > buf_.size() - n_) [[unlikely]]
-            Grow(n);
+        if (n > buf_.size() - n_ && !Grow(n)) [[unlikely]]
+            return;
         if (n) std::memcpy(buf_.data() + n_, p, n);
         n_ += n;
     }
+    // Memory ran out while writing: what was written since is lost (the writer
+    // stops the capture); nothing is thrown into the platform's callers.
+    bool failed() const { return failed_; }
 
 private:
-    [[gnu::noinline]] void Grow(size_t n) { buf_.resize(std::max(buf_.size() * 2, n_ + n + 4096)); }
+    [[gnu::noinline]] bool Grow(size_t n) {
+        try {
+            buf_.resize(std::max(buf_.size() * 2, n_ + n + 4096));
+            return true;
+        } catch (const std::bad_alloc&) {
+            failed_ = true;
+            return false;
+        }
+    }
+    bool failed_ = false;
     std::vector<uint8_t> buf_;  // grows, never shrinks: a capture's records reuse it
     size_t n_ = 0;
 };

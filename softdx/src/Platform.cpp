@@ -128,6 +128,7 @@ Object::Object() : generation_(M().generation) {
 
 Object::~Object() {
     if (generation_ == M().generation) M().objects.erase(this);
+    if (capture::g_capturing) capture::Forget(this);
 }
 
 ULONG Object::Unref() {

@@ -120,6 +120,32 @@ TEST_P(CaptureTest, ReplayDrawsTheFrameTheWindowShowed) {
     std::remove(path.c_str());
 }
 
+// A texture released mid-capture and another made (the allocator may hand the
+// new one the old one's address): the replay draws each with its own pixels.
+TEST_P(CaptureTest, ATextureMadeAfterAnotherIsReleasedIsItsOwn) {
+    const std::string path = TempPath("capture-remade");
+    ASSERT_TRUE(softdx::StartCapture(path.c_str(), 2));
+    ASSERT_NO_FATAL_FAILURE(Frame(0));
+    ASSERT_NO_FATAL_FAILURE(Frame(1));
+    for (int n = 0; n < 4; ++n) {  // a few times, so that an address is reused at least once
+        ASSERT_EQ(device->SetTexture(0, nullptr), D3D_OK);
+        texture2->Release();
+        texture->Release();
+        texture = Texture(32 + 16 * (n & 1), 32, kArgb8888);
+        Paint(texture, [](int x, int y) { return uint32_t(0xFF000000u | (x * 7) << 16 | (y * 5) << 8 | 0x90); });
+        ASSERT_EQ(texture->QueryInterface(IID_IDirect3DTexture2, reinterpret_cast<void**>(&texture2)), DD_OK);
+    }
+    ASSERT_NO_FATAL_FAILURE(Frame(2));
+    const softdx::Frame shown = softdx::CaptureWindow(window);
+    std::string error;
+    auto replay = softdx::Replay::Open(path, &error);
+    ASSERT_NE(replay, nullptr) << error;
+    ASSERT_TRUE(replay->Start(&error) && replay->RunAll(&error)) << error;
+    EXPECT_TRUE(replay->ShownMatchesCapture());
+    EXPECT_EQ(replay->Shown().pixels, shown.pixels);
+    std::remove(path.c_str());
+}
+
 TEST_P(CaptureTest, EachDrawCanBeSeenOnItsOwn) {
     softdx::Frame shown;
     const std::string path = CaptureFrames(1, &shown);
